@@ -1,0 +1,112 @@
+#include "detail.h"
+
+namespace odb_detail {
+
+const BlockArrays& BlockData::loaded() const {
+    if (owner) owner->load();
+    return arrays;
+}
+
+Tensor BlockData::tensor(int row) const {
+    const BlockArrays& a = loaded();
+    const int width = meta->info.width;
+    const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width);
+    return isDouble() ? tensorOf(a.dataDouble.data() + start, width, meta->columns)
+                      : tensorOf(a.data.data() + start, width, meta->columns);
+}
+
+float BlockData::magnitude(int row) const {
+    const BlockArrays& a = loaded();
+    const int width = meta->info.width;
+    const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width);
+    return isDouble() ? magnitudeOf(a.dataDouble.data() + start, width) : magnitudeOf(a.data.data() + start, width);
+}
+
+const float* BlockData::misesValues() const {
+    if (!misesReady) {
+        mises.resize(static_cast<size_t>(meta->info.length));
+        for (int r = 0; r < meta->info.length; ++r) mises[r] = misesOf(tensor(r));
+        misesReady = true;
+    }
+    return mises.data();
+}
+
+const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block) {
+    static const BlockData empty = [] {
+        BlockData none;
+        auto meta = std::make_shared<BlockMeta>();
+        meta->info.type = odb_Enum::UNDEFINED_TYPE;
+        meta->info.position = odb_Enum::UNDEFINED_POSITION;
+        meta->columns = tensorColumns({});
+        none.meta = std::move(meta);
+        return none;
+    }();
+    return block ? *block : empty;
+}
+
+}  // namespace odb_detail
+
+namespace {
+
+const odb_detail::BlockInfo& infoOf(const std::shared_ptr<const odb_detail::BlockData>& block) {
+    return odb_detail::blockOrEmpty(block).meta->info;
+}
+
+// Label arrays are read only for a block that has them.
+const int* labels(const std::shared_ptr<const odb_detail::BlockData>& block, bool present,
+                  const std::vector<int> odb_detail::BlockArrays::*array) {
+    if (!present) return nullptr;
+    return (odb_detail::blockOrEmpty(block).loaded().*array).data();
+}
+
+}  // namespace
+
+odb_FieldBulkData::odb_FieldBulkData(std::shared_ptr<const odb_detail::BlockData> block) : block_(std::move(block)) {}
+
+odb_Enum::odb_DataTypeEnum odb_FieldBulkData::type() const {
+    return static_cast<odb_Enum::odb_DataTypeEnum>(infoOf(block_).type);
+}
+
+odb_Enum::odb_PrecisionEnum odb_FieldBulkData::precision() const {
+    return infoOf(block_).precision == 0 ? odb_Enum::SINGLE_PRECISION : odb_Enum::DOUBLE_PRECISION;
+}
+
+odb_Enum::odb_ResultPositionEnum odb_FieldBulkData::position() const {
+    return static_cast<odb_Enum::odb_ResultPositionEnum>(infoOf(block_).position);
+}
+
+int odb_FieldBulkData::length() const { return infoOf(block_).length; }
+int odb_FieldBulkData::width() const { return infoOf(block_).width; }
+int odb_FieldBulkData::numberOfElements() const { return infoOf(block_).numberOfElements; }
+odb_String odb_FieldBulkData::instanceName() const { return infoOf(block_).instance; }
+odb_String odb_FieldBulkData::baseElementType() const { return infoOf(block_).baseElementType; }
+
+odb_SequenceString odb_FieldBulkData::componentLabels() const {
+    return odb_detail::blockOrEmpty(block_).meta->componentLabels;
+}
+
+const int* odb_FieldBulkData::elementLabels() const {
+    return labels(block_, infoOf(block_).hasElementLabels, &odb_detail::BlockArrays::elementLabels);
+}
+
+const int* odb_FieldBulkData::nodeLabels() const {
+    return labels(block_, infoOf(block_).hasNodeLabels, &odb_detail::BlockArrays::nodeLabels);
+}
+
+const int* odb_FieldBulkData::integrationPoints() const {
+    return labels(block_, infoOf(block_).hasElementLabels, &odb_detail::BlockArrays::integrationPoints);
+}
+
+const float* odb_FieldBulkData::data() const {
+    const odb_detail::BlockData& block = odb_detail::blockOrEmpty(block_);
+    if (block.isDouble()) odb_detail::throwWrongPrecision(true);
+    return block.loaded().data.data();
+}
+
+const double* odb_FieldBulkData::dataDouble() const {
+    const odb_detail::BlockData& block = odb_detail::blockOrEmpty(block_);
+    if (!block.isDouble()) odb_detail::throwWrongPrecision(false);
+    return block.loaded().dataDouble.data();
+}
+
+const float* odb_FieldBulkData::mises() const { return odb_detail::blockOrEmpty(block_).misesValues(); }

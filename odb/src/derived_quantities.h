@@ -1,0 +1,54 @@
+#ifndef ODB_DERIVED_QUANTITIES_H
+#define ODB_DERIVED_QUANTITIES_H
+
+// The quantities the layer derives from a row of field data. Every one is
+// computed in single precision, whatever the precision of the data, so a
+// value and its block always agree to the last bit.
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace odb_detail {
+
+/// The tensor components in their fixed order 11, 22, 33, 12, 13, 23.
+constexpr int kTensorSlots = 6;
+
+/// For each tensor slot the column that carries it, -1 where none does.
+using TensorColumns = std::array<int, kTensorSlots>;
+
+/// Slot k is carried by the first column whose label ends in its two digits.
+TensorColumns tensorColumns(const std::vector<std::string>& componentLabels);
+
+/// A symmetric tensor: s11, s22, s33, s12, s13, s23; absent components are 0.
+using Tensor = std::array<float, kTensorSlots>;
+
+/// The tensor a row carries; columns beyond `width` count as absent.
+Tensor tensorOf(const float* row, int width, const TensorColumns& columns);
+Tensor tensorOf(const double* row, int width, const TensorColumns& columns);
+
+/// Square root of the sum of the squares of all values of the row.
+float magnitudeOf(const float* row, int width);
+float magnitudeOf(const double* row, int width);
+
+/// Principal values, largest first.
+using Principals = std::array<float, 3>;
+
+float misesOf(const Tensor& s);
+/// Eigenvalues of the symmetric tensor, by Jacobi rotations in float.
+Principals principalsOf(const Tensor& s);
+/// Largest minus smallest principal value.
+float trescaOf(const Tensor& s);
+/// Minus a third of the trace.
+float pressOf(const Tensor& s);
+/// cbrt(27/2 * det(D)), D the deviatoric part; the sign is kept.
+float inv3Of(const Tensor& s);
+/// (s11+s22)/2 + sqrt(((s11-s22)/2)^2 + s12^2), and the same with minus.
+float maxInPlaneOf(const Tensor& s);
+float minInPlaneOf(const Tensor& s);
+/// s33.
+float outOfPlaneOf(const Tensor& s);
+
+}  // namespace odb_detail
+
+#endif

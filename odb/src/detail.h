@@ -1,0 +1,201 @@
+#ifndef ODB_DETAIL_H
+#define ODB_DETAIL_H
+
+// The layer's own objects behind the public handles.
+//
+// Memory: a field output's arrays live in a FieldContent. The structure built
+// at the open reaches a content only by a weak reference; the one strong
+// reference the database keeps is FileLink::latest, the field output read
+// last. Every handle the program holds (values, blocks, subsets) keeps the
+// content it views alive by a shared_ptr, so reading field output B frees the
+// arrays of A as soon as no handle of A is left.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "derived_quantities.h"
+#include "odb_Field.h"
+#include "odb_History.h"
+#include "odb_Model.h"
+#include "odb_Step.h"
+#include "storage.h"
+
+namespace odb_detail {
+
+/// A set as subsets match it. Members name their instance; a member without
+/// one stands for every instance in `partInstances` (a part's set).
+struct SetData {
+    std::string name;
+    bool elementSet = true;  // else a node set
+    std::vector<odbw::SetMember> members;
+    std::vector<std::string> partInstances;
+};
+
+struct FieldContent;
+
+/// The file behind an open database, shared with every object that reads
+/// from it after the open.
+struct FileLink {
+    std::string path;
+    std::unique_ptr<StorageFile> file;           // null once the database is closed
+    std::shared_ptr<const FieldContent> latest;  // the field output read last
+};
+
+/// Where an object's arrays lie in the file: field output `index` of frame
+/// `owner`, or history output `index` of region `owner`, of step `step`.
+struct FileAddress {
+    std::weak_ptr<FileLink> link;
+    int step = 0;
+    int owner = 0;
+    int index = 0;
+
+    /// The open file; raises odb_Exception once its database is closed.
+    std::shared_ptr<FileLink> reach() const;
+};
+
+/// What the open knows of a block: everything but its arrays.
+struct BlockMeta {
+    BlockInfo info;
+    odb_SequenceString componentLabels;
+    TensorColumns columns;
+};
+
+/// What the open knows of a field output.
+struct FieldMeta {
+    odb_String name;
+    odb_String description;
+    odb_Enum::odb_DataTypeEnum type = odb_Enum::UNDEFINED_TYPE;
+    odb_SequenceString componentLabels;
+    odb_SequenceInvariant validInvariants;
+    bool isComplex = false;
+    odb_SequenceFieldLocation locations;
+    std::vector<std::shared_ptr<const BlockMeta>> blocks;
+};
+
+/// One block of a FieldContent: its metadata and, once read, its arrays.
+struct BlockData {
+    std::shared_ptr<const BlockMeta> meta;
+    const FieldContent* owner = nullptr;  // reads the arrays when first asked
+    mutable BlockArrays arrays;
+    mutable std::vector<float> mises;     // computed when first asked
+    mutable bool misesReady = false;
+
+    bool isDouble() const { return meta->info.precision != 0; }
+    /// The arrays, read from the file first when need be.
+    const BlockArrays& loaded() const;
+    /// Mises value of every row, computed once.
+    const float* misesValues() const;
+    /// The tensor and the magnitude of row `row`, from the loaded arrays.
+    Tensor tensor(int row) const;
+    float magnitude(int row) const;
+};
+
+/// From (instance, label) to the rows that carry it, built once per content
+/// and kind of label so that each subset costs its set's size.
+struct RowIndex {
+    std::unordered_map<std::string, int> instances;
+    std::unordered_map<std::uint64_t, int> groups;  // (instance, label) -> group
+    std::vector<std::int64_t> groupStart;           // group g: rows[groupStart[g] .. groupStart[g+1])
+    std::vector<std::int64_t> rows;                 // global row numbers, in row order per group
+};
+
+/// A field output's blocks while anything holds them. Rows are numbered
+/// through all blocks in block order (global rows).
+struct FieldContent : std::enable_shared_from_this<FieldContent> {
+    FieldContent(std::shared_ptr<const FieldMeta> field,
+                 const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas, FileAddress where);
+    FieldContent(const FieldContent&) = delete;
+    FieldContent& operator=(const FieldContent&) = delete;
+
+    std::shared_ptr<const FieldMeta> meta;
+    FileAddress address;
+    std::vector<BlockData> blocks;
+    std::vector<std::int64_t> firstRow;  // per block, then the total
+    mutable bool loaded = false;
+    mutable std::unique_ptr<RowIndex> elementIndex;
+    mutable std::unique_ptr<RowIndex> nodeIndex;
+
+    /// Reads every block's arrays in one call, once; makes this the latest.
+    void load() const;
+    std::int64_t rowCount() const { return firstRow.back(); }
+    /// Block `index` as a handle that keeps this content alive.
+    std::shared_ptr<const BlockData> block(int index) const;
+    /// The value of global row `row`.
+    odb_FieldValue value(std::int64_t row) const;
+    /// The index of element labels (`byElement`) or node labels, built once.
+    const RowIndex& index(bool byElement) const;
+};
+
+/// The rows a sequence of values shows: every row of the content, or a
+/// subset's global rows in block and row order.
+struct RowRefs {
+    std::shared_ptr<const FieldContent> content;
+    bool all = true;
+    std::vector<std::int64_t> rows;
+
+    std::int64_t size() const { return all ? content->rowCount() : static_cast<std::int64_t>(rows.size()); }
+    std::int64_t row(std::int64_t index) const { return all ? index : rows[index]; }
+};
+
+/// A field output over the whole model (no `subsetRows`) or a subset.
+struct FieldSource {
+    std::shared_ptr<const FieldMeta> meta;
+    FileAddress address;
+    mutable std::weak_ptr<const FieldContent> content;
+    std::shared_ptr<const RowRefs> subsetRows;
+    mutable std::shared_ptr<const FieldContent> subsetBlocks;  // built when first asked
+
+    /// The rows of the values, without reading any array.
+    std::shared_ptr<const RowRefs> rows() const;
+    /// The blocks: the field output's own, or the subset's restricted copies.
+    std::shared_ptr<const FieldContent> blockContent() const;
+};
+
+/// The source or block of a handle; a default-constructed handle stands for
+/// one without values, blocks or data, of type UNDEFINED_TYPE.
+const FieldSource& sourceOrEmpty(const std::shared_ptr<const FieldSource>& source);
+const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block);
+
+/// The restricted copies of the rows of a subset, block by block; blocks left
+/// without a row are dropped.
+std::shared_ptr<const FieldContent> subsetContent(const RowRefs& rows);
+
+struct FrameData {
+    odb_String description;
+    int incrementNumber = 0;
+    odb_FieldOutputRepository fieldOutputs;
+};
+
+struct StepData {
+    odb_String name;
+    double mass = -1.0;
+    odb_SequenceDouble massCenter;
+    odb_SequenceDouble inertiaAboutCenter;
+    odb_SequenceDouble inertiaAboutOrigin;
+    odb_HistoryRegionRepository historyRegions;
+    odb_SequenceFrame frames;
+};
+
+struct HistoryOutputSource {
+    odb_String name;
+    FileAddress address;
+};
+
+struct OdbData {
+    odb_String name;
+    std::shared_ptr<FileLink> link;
+    odb_Assembly assembly;
+    odb_PartRepository parts;
+    odb_StepRepository steps;
+};
+
+/// Raises "Data is double precision.  Use dataDouble()" (`isDouble`) or
+/// "Data is single precision.  Use data()".
+[[noreturn]] void throwWrongPrecision(bool isDouble);
+
+}  // namespace odb_detail
+
+#endif

@@ -1,0 +1,73 @@
+#include "detail.h"
+
+namespace {
+
+using odb_detail::BlockData;
+
+const BlockData& blockOf(const std::shared_ptr<const BlockData>& block) { return odb_detail::blockOrEmpty(block); }
+
+// A label of the row, or -1 where the block has none of that kind.
+int labelOf(const BlockData& block, int row, bool present, const std::vector<int> odb_detail::BlockArrays::*array) {
+    return present ? (block.loaded().*array)[row] : -1;
+}
+
+}  // namespace
+
+odb_FieldValue::odb_FieldValue(std::shared_ptr<const BlockData> block, int row) : block_(std::move(block)), row_(row) {}
+
+odb_Enum::odb_DataTypeEnum odb_FieldValue::type() const {
+    return static_cast<odb_Enum::odb_DataTypeEnum>(blockOf(block_).meta->info.type);
+}
+
+odb_Enum::odb_PrecisionEnum odb_FieldValue::precision() const {
+    return blockOf(block_).isDouble() ? odb_Enum::DOUBLE_PRECISION : odb_Enum::SINGLE_PRECISION;
+}
+
+odb_SequenceFloat odb_FieldValue::data() const {
+    const BlockData& block = blockOf(block_);
+    if (block.isDouble()) odb_detail::throwWrongPrecision(true);
+    const int width = block.meta->info.width;
+    return odb_SequenceFloat(block_, block.loaded().data.data() + static_cast<size_t>(row_) * width, width);
+}
+
+odb_SequenceDouble odb_FieldValue::dataDouble() const {
+    const BlockData& block = blockOf(block_);
+    if (!block.isDouble()) odb_detail::throwWrongPrecision(false);
+    const int width = block.meta->info.width;
+    return odb_SequenceDouble(block_, block.loaded().dataDouble.data() + static_cast<size_t>(row_) * width, width);
+}
+
+float odb_FieldValue::magnitude() const { return blockOf(block_).magnitude(row_); }
+float odb_FieldValue::mises() const { return odb_detail::misesOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::tresca() const { return odb_detail::trescaOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::press() const { return odb_detail::pressOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::inv3() const { return odb_detail::inv3Of(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::maxPrincipal() const { return odb_detail::principalsOf(blockOf(block_).tensor(row_))[0]; }
+float odb_FieldValue::midPrincipal() const { return odb_detail::principalsOf(blockOf(block_).tensor(row_))[1]; }
+float odb_FieldValue::minPrincipal() const { return odb_detail::principalsOf(blockOf(block_).tensor(row_))[2]; }
+float odb_FieldValue::maxInPlanePrincipal() const { return odb_detail::maxInPlaneOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::minInPlanePrincipal() const { return odb_detail::minInPlaneOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::outOfPlanePrincipal() const { return odb_detail::outOfPlaneOf(blockOf(block_).tensor(row_)); }
+
+odb_String odb_FieldValue::baseElementType() const { return blockOf(block_).meta->info.baseElementType; }
+
+odb_Enum::odb_ResultPositionEnum odb_FieldValue::position() const {
+    return static_cast<odb_Enum::odb_ResultPositionEnum>(blockOf(block_).meta->info.position);
+}
+
+odb_String odb_FieldValue::instanceName() const { return blockOf(block_).meta->info.instance; }
+
+int odb_FieldValue::elementLabel() const {
+    const BlockData& block = blockOf(block_);
+    return labelOf(block, row_, block.meta->info.hasElementLabels, &odb_detail::BlockArrays::elementLabels);
+}
+
+int odb_FieldValue::nodeLabel() const {
+    const BlockData& block = blockOf(block_);
+    return labelOf(block, row_, block.meta->info.hasNodeLabels, &odb_detail::BlockArrays::nodeLabels);
+}
+
+int odb_FieldValue::integrationPoint() const {
+    const BlockData& block = blockOf(block_);
+    return labelOf(block, row_, block.meta->info.hasElementLabels, &odb_detail::BlockArrays::integrationPoints);
+}

@@ -1,0 +1,70 @@
+#include "storage.h"
+
+#include "storage_reader.h"
+#include "storage_writer.h"
+
+namespace odb_detail {
+
+namespace {
+
+/// A block as the writer takes it: its own type and labels only where they
+/// differ from the field output's, as the file had them.
+odbw::Block toBlock(const BlockInfo& info, BlockArrays&& arrays, const FieldInfo& field) {
+    odbw::Block block;
+    block.type = info.type == field.type ? -1 : info.type;
+    block.ownComponentLabels = info.componentLabels != field.componentLabels;
+    if (block.ownComponentLabels) block.componentLabels = info.componentLabels;
+    block.position = info.position;
+    block.instance = info.instance;
+    block.baseElementType = info.baseElementType;
+    block.precision = info.precision;
+    block.length = info.length;
+    block.width = info.width;
+    block.numberOfElements = info.numberOfElements;
+    block.data = std::move(arrays.data);
+    block.dataDouble = std::move(arrays.dataDouble);
+    block.elementLabels = std::move(arrays.elementLabels);
+    block.integrationPoints = std::move(arrays.integrationPoints);
+    block.nodeLabels = std::move(arrays.nodeLabels);
+    return block;
+}
+
+/// Reads the outputs of an open file one at a time, for writing them anew.
+class FileArrays final : public ArraySource {
+public:
+    explicit FileArrays(const StorageFile& file) : file_(file) {}
+
+    const odbw::FieldOutput& fieldOutput(int step, int frame, int field) override {
+        const FieldInfo& info = file_.structure().steps[step].frames[frame].fieldOutputs[field];
+        // The previous field output's arrays go before the next one's come.
+        field_ = odbw::FieldOutput{info.name,           info.description,
+                                   info.type,           info.componentLabels,
+                                   info.validInvariants, info.isComplex,
+                                   info.locations,      {}};
+        std::vector<BlockArrays> arrays = file_.readField(step, frame, field);
+        for (size_t b = 0; b < info.blocks.size(); ++b)
+            field_.blocks.push_back(toBlock(info.blocks[b], std::move(arrays[b]), info));
+        return field_;
+    }
+
+    const odbw::HistoryOutput& historyOutput(int step, int region, int output) override {
+        history_.name = file_.structure().steps[step].historyRegions[region].outputNames[output];
+        history_.samples = file_.readHistory(step, region, output);
+        return history_;
+    }
+
+private:
+    const StorageFile& file_;
+    odbw::FieldOutput field_;
+    odbw::HistoryOutput history_;
+};
+
+}  // namespace
+
+void upgradeStorage(const std::string& source, const std::string& target) {
+    const std::unique_ptr<StorageFile> file = openAnyVersion(source);
+    FileArrays arrays(*file);
+    writeStorage(target, odbw::kCurrentVersion, file->structure(), arrays);
+}
+
+}  // namespace odb_detail

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <iterator>
+
+#include "detail.h"
+
+namespace odb_detail {
+
+namespace {
+
+std::uint64_t keyOf(int instance, int label) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(instance)) << 32) |
+           static_cast<std::uint32_t>(label);
+}
+
+const std::vector<int>* labelsOf(const BlockData& block, bool byElement) {
+    const BlockInfo& info = block.meta->info;
+    if (!(byElement ? info.hasElementLabels : info.hasNodeLabels)) return nullptr;
+    const BlockArrays& arrays = block.loaded();
+    return byElement ? &arrays.elementLabels : &arrays.nodeLabels;
+}
+
+// Two passes over the rows: the first numbers the (instance, label) groups
+// and counts their rows, the second places each row in its group, so every
+// group's rows lie together in row order.
+std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement) {
+    auto index = std::make_unique<RowIndex>();
+    std::vector<int> groupOfRow(static_cast<size_t>(content.rowCount()), -1);
+    std::vector<std::int64_t> counts;
+    for (size_t b = 0; b < content.blocks.size(); ++b) {
+        const std::vector<int>* labels = labelsOf(content.blocks[b], byElement);
+        if (!labels) continue;
+        const std::string& name = content.blocks[b].meta->info.instance;
+        const int instance = index->instances.try_emplace(name, static_cast<int>(index->instances.size())).first->second;
+        for (size_t r = 0; r < labels->size(); ++r) {
+            const auto group = index->groups.try_emplace(keyOf(instance, (*labels)[r]), static_cast<int>(counts.size()));
+            if (group.second) counts.push_back(0);
+            ++counts[group.first->second];
+            groupOfRow[content.firstRow[b] + r] = group.first->second;
+        }
+    }
+    index->groupStart.assign(1, 0);
+    for (std::int64_t count : counts) index->groupStart.push_back(index->groupStart.back() + count);
+    index->rows.resize(static_cast<size_t>(index->groupStart.back()));
+    std::vector<std::int64_t> next(index->groupStart.begin(), index->groupStart.end() - 1);
+    for (size_t row = 0; row < groupOfRow.size(); ++row)
+        if (groupOfRow[row] >= 0) index->rows[next[groupOfRow[row]]++] = static_cast<std::int64_t>(row);
+    return index;
+}
+
+void collect(const RowIndex& index, const std::string& instance, const std::vector<int>& labels,
+             std::vector<std::int64_t>& rows) {
+    const auto named = index.instances.find(instance);
+    if (named == index.instances.end()) return;
+    for (int label : labels) {
+        const auto group = index.groups.find(keyOf(named->second, label));
+        if (group == index.groups.end()) continue;
+        rows.insert(rows.end(), index.rows.begin() + index.groupStart[group->second],
+                    index.rows.begin() + index.groupStart[group->second + 1]);
+    }
+}
+
+// The rows of the set's members, in row order and each once. Sets usually list
+// their labels in the order of the data, so the sort is mostly skipped.
+std::vector<std::int64_t> matchingRows(const FieldContent& content, const SetData& set) {
+    const RowIndex& index = content.index(set.elementSet);
+    std::vector<std::int64_t> rows;
+    for (const odbw::SetMember& member : set.members) {
+        if (!member.instance.empty()) collect(index, member.instance, member.labels, rows);
+        else
+            for (const std::string& instance : set.partInstances) collect(index, instance, member.labels, rows);
+    }
+    if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::vector<std::int64_t> common(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b) {
+    std::vector<std::int64_t> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return both;
+}
+
+int elementRuns(const std::vector<int>& labels) {
+    int runs = 0;
+    for (size_t r = 0; r < labels.size(); ++r)
+        if (r == 0 || labels[r] != labels[r - 1]) ++runs;
+    return runs;
+}
+
+// Copies rows [begin, end) of the subset, all of `block`, into a block of their own.
+std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, std::int64_t blockFirstRow,
+                                               const std::int64_t* begin, const std::int64_t* end,
+                                               BlockArrays& out) {
+    const BlockInfo& info = block.meta->info;
+    const BlockArrays& in = block.loaded();
+    const size_t width = static_cast<size_t>(info.width);
+    for (const std::int64_t* at = begin; at != end; ++at) {
+        const size_t row = static_cast<size_t>(*at - blockFirstRow);
+        if (block.isDouble())
+            out.dataDouble.insert(out.dataDouble.end(), in.dataDouble.begin() + row * width,
+                                  in.dataDouble.begin() + (row + 1) * width);
+        else
+            out.data.insert(out.data.end(), in.data.begin() + row * width, in.data.begin() + (row + 1) * width);
+        if (info.hasElementLabels) {
+            out.elementLabels.push_back(in.elementLabels[row]);
+            out.integrationPoints.push_back(in.integrationPoints[row]);
+        }
+        if (info.hasNodeLabels) out.nodeLabels.push_back(in.nodeLabels[row]);
+    }
+    auto meta = std::make_shared<BlockMeta>(*block.meta);
+    meta->info.length = static_cast<int>(end - begin);
+    meta->info.numberOfElements = info.numberOfElements == 0 ? 0 : elementRuns(out.elementLabels);
+    return meta;
+}
+
+}  // namespace
+
+const RowIndex& FieldContent::index(bool byElement) const {
+    load();
+    std::unique_ptr<RowIndex>& slot = byElement ? elementIndex : nodeIndex;
+    if (!slot) slot = buildIndex(*this, byElement);
+    return *slot;
+}
+
+std::shared_ptr<const FieldContent> subsetContent(const RowRefs& subset) {
+    const FieldContent& whole = *subset.content;
+    std::vector<std::shared_ptr<const BlockMeta>> metas;
+    std::vector<BlockArrays> arrays;
+    const std::int64_t* at = subset.rows.data();
+    const std::int64_t* last = at + subset.rows.size();
+    for (size_t b = 0; b < whole.blocks.size(); ++b) {
+        const std::int64_t* first = at;
+        while (at != last && *at < whole.firstRow[b + 1]) ++at;
+        if (at == first) continue;
+        arrays.emplace_back();
+        metas.push_back(restrictBlock(whole.blocks[b], whole.firstRow[b], first, at, arrays.back()));
+    }
+    auto content = std::make_shared<FieldContent>(whole.meta, metas, FileAddress{});
+    for (size_t b = 0; b < arrays.size(); ++b) content->blocks[b].arrays = std::move(arrays[b]);
+    content->loaded = true;
+    return content;
+}
+
+}  // namespace odb_detail
+
+odb_FieldOutput odb_FieldOutput::getSubset(const odb_Set& set) const {
+    const odb_detail::FieldSource& source = odb_detail::sourceOrEmpty(source_);
+    const std::shared_ptr<const odb_detail::RowRefs> within = source.rows();
+    auto rows = std::make_shared<odb_detail::RowRefs>();
+    rows->content = within->content;
+    rows->all = false;
+    rows->rows = odb_detail::matchingRows(*within->content, set.members());
+    if (!within->all) rows->rows = odb_detail::common(within->rows, rows->rows);
+    auto subset = std::make_shared<odb_detail::FieldSource>();
+    subset->meta = source.meta;
+    subset->subsetRows = std::move(rows);
+    return odb_FieldOutput(std::move(subset));
+}

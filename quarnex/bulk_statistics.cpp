@@ -1,0 +1,293 @@
+#include "bulk_statistics.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "component_slots.h"
+#include "config.h"
+#include "engineering.h"
+#include "field_value.h"
+#include "running_extremes.h"
+#include "statistics_values.h"
+
+namespace {
+
+/// Largest and smallest of what entered, from the sentinels of T's precision.
+/// Both tests are strict, so a value that is not a number never enters.
+template <class T>
+struct Extremes {
+    T max = -std::numeric_limits<T>::max();
+    T min = std::numeric_limits<T>::max();
+    void enter(T value) {
+        if (value > max) max = value;
+        if (value < min) min = value;
+    }
+};
+
+/// One working list of a block, taken only when the block needs it, with the
+/// extremes of its own entries: they are its engineering values at rank 0.
+template <class T>
+class WorkList {
+public:
+    void take(int rows) {
+        taken_ = true;
+        entries_.reserve(static_cast<std::size_t>(rows));
+    }
+    void add(T value) {
+        if (!taken_) return;
+        entries_.push_back(value);
+        range_.enter(value);
+    }
+    /// The engineering minimum, then the maximum, each only when its keyword
+    /// asked for it; a list that received nothing sets neither.
+    void select(double& enggMin, double& enggMax) {
+        const int n = static_cast<int>(entries_.size());
+        if (n == 0) return;
+        const int rank = percentileRank(per, n);
+        if (engg_min) enggMin = engineeringMin(entries_.data(), n, rank, range_.min);
+        if (engg_max) enggMax = engineeringMax(entries_.data(), n, rank, range_.max);
+    }
+
+private:
+    bool taken_ = false;
+    std::vector<T> entries_;
+    Extremes<T> range_;
+};
+
+/// What the walk over one block of precision T reads and builds.
+template <class T>
+struct BlockWalk {
+    const T* data = nullptr;
+    const float* mises = nullptr;
+    int width = 0;
+    int rows = 0;                        // the rows the walk visits
+    bool elementBased = false;
+    int column[kSlotCount] = {-1, -1, -1, -1, -1, -1};  // of each present tensor slot
+    Extremes<T> characteristic;
+    Extremes<float> misesRange;
+    WorkList<T> rowList;
+    WorkList<float> misesList;
+    WorkList<T> components[kSlotCount];  // vector components 1 to 3, or tensor slots
+
+    const T* row(int r) const { return data + static_cast<std::size_t>(r) * width; }
+};
+
+double* const kVectorMax[3] = {&vecXMax, &vecYMax, &vecZMax};
+double* const kVectorMin[3] = {&vecXMin, &vecYMin, &vecZMin};
+double* const kVectorEnggMax[3] = {&vecXEnggMax, &vecYEnggMax, &vecZEnggMax};
+double* const kVectorEnggMin[3] = {&vecXEnggMin, &vecYEnggMin, &vecZEnggMin};
+
+void resetPair(double& max, double& min) {
+    max = -DBL_MAX;
+    min = DBL_MAX;
+}
+
+/// The component statistics a block starts afresh. Node-based single-precision
+/// blocks let the vector extremes run on from earlier blocks and start the
+/// vector engineering values; all other blocks do the reverse.
+void resetComponentStatistics(bool elementBased, bool single) {
+    if (!extract_field_components) return;
+    const bool runsOn = !elementBased && single;
+    for (int c = 0; c < 3; ++c) {
+        if (runsOn)
+            resetPair(*kVectorEnggMax[c], *kVectorEnggMin[c]);
+        else
+            resetPair(*kVectorMax[c], *kVectorMin[c]);
+    }
+    if (elementBased)
+        for (int s = 0; s < kSlotCount; ++s) resetPair(*tensorMax[s], *tensorMin[s]);
+}
+
+/// The k-th present slot of the labels reads column k; a slot beyond the
+/// block's width has no column.
+void findSlotColumns(const odb_SequenceString& labels, int width, int (&column)[kSlotCount]) {
+    bool present[kSlotCount] = {};
+    markPresentSlots(labels, present);
+    int next = 0;
+    for (int s = 0; s < kSlotCount; ++s) {
+        column[s] = -1;
+        if (!present[s]) continue;
+        if (next < width) column[s] = next;
+        ++next;
+    }
+}
+
+/// Lists the block's walk fills: the Mises list or the row list for the
+/// engineering values, and one list per component that has a column.
+template <class T>
+void takeLists(BlockWalk<T>& walk, odb_Enum::odb_DataTypeEnum type, bool tensorElements) {
+    if (engg_max || engg_min) {
+        if (tensorElements)
+            walk.misesList.take(walk.rows);
+        else
+            walk.rowList.take(walk.rows);
+    }
+    if (!extract_field_components) return;
+    for (int s = 0; s < kSlotCount; ++s) {
+        const bool hasColumn = type == odb_Enum::VECTOR ? s < std::min(walk.width, 3)
+                                                        : tensorElements && walk.column[s] >= 0;
+        if (hasColumn) walk.components[s].take(walk.rows);
+    }
+}
+
+/// Element-based tensor block: each row counts by its Mises value.
+template <class T>
+void walkTensorElements(BlockWalk<T>& walk) {
+    for (int r = 0; r < walk.rows; ++r) {
+        const float mises = walk.mises[r];
+        walk.characteristic.enter(static_cast<T>(mises));
+        walk.misesRange.enter(mises);
+        walk.misesList.add(mises);
+        if (!extract_field_components) continue;
+        const T* values = walk.row(r);
+        for (int s = 0; s < kSlotCount; ++s) {
+            if (walk.column[s] < 0) continue;
+            const T value = values[walk.column[s]];
+            takeExtremes(value, *tensorMax[s], *tensorMin[s]);
+            walk.components[s].add(value);
+        }
+    }
+}
+
+/// Vector block: each row counts by its magnitude, in the data's precision.
+template <class T>
+void walkVector(BlockWalk<T>& walk) {
+    const int componentColumns = std::min(walk.width, 3);
+    for (int r = 0; r < walk.rows; ++r) {
+        const T* values = walk.row(r);
+        T sum = 0;
+        for (int c = 0; c < walk.width; ++c) sum += values[c] * values[c];
+        const T magnitude = std::sqrt(sum);
+        walk.characteristic.enter(magnitude);
+        walk.rowList.add(magnitude);
+        if (!extract_field_components) continue;
+        for (int c = 0; c < componentColumns; ++c) {
+            takeExtremes(values[c], *kVectorMax[c], *kVectorMin[c]);
+            walk.components[c].add(values[c]);
+        }
+    }
+}
+
+/// Any other block (a node-based tensor block among them): every value counts,
+/// and the row's last value stands for it in the row list.
+template <class T>
+void walkOther(BlockWalk<T>& walk) {
+    if (walk.width <= 0) return;
+    for (int r = 0; r < walk.rows; ++r) {
+        const T* values = walk.row(r);
+        for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
+        walk.rowList.add(values[walk.width - 1]);
+    }
+}
+
+/// The Mises extremes of the visited rows, for a block whose own walk doesn't
+/// go by Mises values.
+template <class T>
+void walkMises(BlockWalk<T>& walk) {
+    for (int r = 0; r < walk.rows; ++r) walk.misesRange.enter(walk.mises[r]);
+}
+
+/// The engineering values, after the last row. Returns the block's own pair
+/// through enggMin and enggMax, which hold their start on entry.
+template <class T>
+void selectEngineering(BlockWalk<T>& walk, odb_Enum::odb_DataTypeEnum type, bool tensorElements,
+                       double& enggMin, double& enggMax) {
+    if (tensorElements)
+        walk.misesList.select(enggMin, enggMax);
+    else
+        walk.rowList.select(enggMin, enggMax);
+    if (!extract_field_components) return;
+    if (type == odb_Enum::VECTOR)
+        for (int c = 0; c < 3; ++c) walk.components[c].select(*kVectorEnggMin[c], *kVectorEnggMax[c]);
+    if (!tensorElements) return;
+    for (int s = 0; s < kSlotCount; ++s) {
+        resetPair(*tensorEnggMax[s], *tensorEnggMin[s]);
+        walk.components[s].select(*tensorEnggMin[s], *tensorEnggMax[s]);
+    }
+}
+
+/// The rows an element-based walk visits: whole elements only, so rows past
+/// NE × (L / NE) of a block whose length is no multiple of NE stay out.
+int elementRows(int length, int elements) {
+    return elements > 0 ? elements * (length / elements) : 0;
+}
+
+template <class T>
+const T* blockValues(const odb_FieldBulkData& block);
+
+template <>
+const float* blockValues<float>(const odb_FieldBulkData& block) {
+    return block.data();
+}
+
+template <>
+const double* blockValues<double>(const odb_FieldBulkData& block) {
+    return block.dataDouble();
+}
+
+template <class T>
+void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant& validInvariants) {
+    const odb_Enum::odb_DataTypeEnum type = block.type();
+    const int length = std::max(block.length(), 0);
+    const int elements = block.numberOfElements();
+    BlockWalk<T> walk;
+    walk.width = std::max(block.width(), 0);
+    walk.elementBased = elements != 0 && block.elementLabels() != nullptr;
+    walk.rows = walk.elementBased ? elementRows(length, elements) : length;
+    const bool tensorElements = walk.elementBased && isTensorKind(type);
+    const bool misesOverride = walk.elementBased && validInvariants.isMember(odb_Enum::MISES);
+    const bool single = std::is_same<T, float>::value;
+
+    resetComponentStatistics(walk.elementBased, single);
+    if (tensorElements && extract_field_components)
+        findSlotColumns(block.componentLabels(), walk.width, walk.column);
+    takeLists(walk, type, tensorElements);
+    if (walk.rows > 0) {
+        walk.data = blockValues<T>(block);
+        if (tensorElements || misesOverride) walk.mises = block.mises();
+        if (tensorElements)
+            walkTensorElements(walk);
+        else if (type == odb_Enum::VECTOR)
+            walkVector(walk);
+        else
+            walkOther(walk);
+        if (misesOverride && !tensorElements) walkMises(walk);
+    }
+
+    // Mises values are single precision, so their engineering values start
+    // from the single-precision sentinels whatever the block's precision.
+    const double enggStart = (single || tensorElements) ? FLT_MAX : DBL_MAX;
+    double enggMin = enggStart;
+    double enggMax = -enggStart;
+    selectEngineering(walk, type, tensorElements, enggMin, enggMax);
+
+    bulkmax = walk.characteristic.max;
+    bulkmin = walk.characteristic.min;
+    bulkEnggMax = enggMax;
+    bulkEnggMin = enggMin;
+    if (misesOverride) {
+        bulkmax = walk.misesRange.max;
+        bulkmin = walk.misesRange.min;
+    }
+}
+
+}  // namespace
+
+void resetVectorExtremes() {
+    for (int c = 0; c < 3; ++c) resetPair(*kVectorMax[c], *kVectorMin[c]);
+}
+
+void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& /*out*/,
+                         odb_String /*stepName*/, int /*incrementNumber*/,
+                         odb_String /*fieldName*/, const odb_SequenceInvariant& validInvariants,
+                         bool /*isComplex*/) {
+    if (block.precision() == odb_Enum::SINGLE_PRECISION)
+        blockStatistics<float>(block, validInvariants);
+    else
+        blockStatistics<double>(block, validInvariants);
+}

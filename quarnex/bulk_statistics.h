@@ -1,0 +1,18 @@
+#ifndef QUARNEX_BULK_STATISTICS_H
+#define QUARNEX_BULK_STATISTICS_H
+
+#include <ostream>
+
+#include "odb_API.h"
+
+/// Statistics of one bulk-data block into bulkmax ... and the component
+/// statistics; writes nothing.
+void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& out, odb_String stepName,
+                         int incrementNumber, odb_String fieldName,
+                         const odb_SequenceInvariant& validInvariants, bool isComplex);
+
+/// Sets vecXMax, vecYMax, vecZMax to the lowest finite double and vecXMin,
+/// vecYMin, vecZMin to the highest: a field output's components start there.
+void resetVectorExtremes();
+
+#endif

@@ -1,0 +1,175 @@
+#include "driver.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "config.h"
+#include "step_walk.h"
+
+namespace {
+
+const char* const kResultFile = "params.txt";
+const char* const kDoneFile = "paramsdone.txt";
+const char* const kUpgradeTarget = "upgradedOdb";
+const char* const kUpgradedName = "upgradedOdb.odb";
+
+/// What the command line named.
+struct CommandLine {
+    odb_String database;
+    odb_String configuration;
+    odb_String elementSet;
+    bool databasePresent = false;
+    bool configurationPresent = false;
+    bool elementSetPresent = false;
+};
+
+// The caller has written its message to standard error.
+[[noreturn]] void exitWithUsage() {
+    printExecutionSummary();
+    std::exit(1);
+}
+
+// Options match on their first two characters: -odb, -o and -output are all
+// the database option.
+bool isOption(const char* element, const char* option) {
+    return std::strncmp(element, option, 2) == 0;
+}
+
+// The element after an option is its value, whatever it looks like; an option
+// at the end of the line has none, and guessing would run on the wrong input.
+odb_String takeValue(int argc, char** argv, int& index) {
+    if (index + 1 >= argc) {
+        std::cerr << "**ERROR** option " << argv[index] << " is not followed by a value\n";
+        exitWithUsage();
+    }
+    return odb_String(argv[++index]);
+}
+
+void requireExisting(const odb_String& path, const char* what) {
+    if (fileExists(path)) return;
+    std::cerr << "**ERROR** " << what << path << " does not exist\n" << std::endl;
+    std::exit(1);
+}
+
+CommandLine scanCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int index = 0; index < argc; ++index) {
+        const char* element = argv[index];
+        if (isOption(element, "-o")) {
+            line.database = takeValue(argc, argv, index);
+            rightTrim(line.database, ".odb");
+            requireExisting(line.database, "output database  ");
+            line.databasePresent = true;
+        } else if (isOption(element, "-c")) {
+            line.configuration = takeValue(argc, argv, index);
+            requireExisting(line.configuration, "configuration file ");
+            line.configurationPresent = true;
+        } else if (isOption(element, "-e")) {
+            line.elementSet = takeValue(argc, argv, index);
+            line.elementSetPresent = true;
+        } else if (isOption(element, "-h")) {
+            printExecutionSummary();
+            std::exit(0);
+        }
+    }
+    if (!line.databasePresent) {
+        std::cerr << "**ERROR** output database name is not provided\n";
+        exitWithUsage();
+    }
+    if (!line.configurationPresent) {
+        std::cerr << "**ERROR** configuration file name is not provided\n";
+        exitWithUsage();
+    }
+    return line;
+}
+
+// A result file that can't be written must not let the run look complete.
+[[noreturn]] void failResultFile(const char* name) {
+    std::cerr << "**ERROR** result file " << name << " could not be written" << std::endl;
+    std::exit(1);
+}
+
+// "-e" only checks that the root assembly knows the set; the walk still covers
+// the whole model. An unknown set means the run can't do what was asked.
+void requireElementSet(odb_Odb& odb, const odb_String& elementSet) {
+    if (odb.rootAssembly().elementSets(false).isMember(elementSet)) return;
+    std::cerr << "An assembly level elset " << elementSet
+              << " does not exist in the output database :" << odb.name(ZMTBasStringMode(false))
+              << std::endl;
+    odb.close();
+    std::exit(1);
+}
+
+void writeDoneFile() {
+    std::ofstream done(kDoneFile);
+    done << "Done\n";
+    done.close();
+    if (!done) failResultFile(kDoneFile);
+}
+
+}  // namespace
+
+int KVLmain(int argc, char** argv) {
+    CommandLine line = scanCommandLine(argc, argv);
+    readConfiguration(line.configuration);
+
+    odb_String database = line.database;
+    if (isUpgradeRequiredForOdb(database, ZMTBasStringMode(false))) {
+        upgradeOdb(database, kUpgradeTarget, ZMTBasStringMode(false));
+        database = kUpgradedName;
+    }
+    odb_Odb& odb = openOdb(database, true, false, ZMTBasStringMode(false));
+    if (line.elementSetPresent) requireElementSet(odb, line.elementSet);
+
+    // An earlier run's marker must not stand beside the half-written results
+    // of a run that fails from here on.
+    std::remove(kDoneFile);
+    std::ofstream results(kResultFile);
+    if (!results) {
+        odb.close();
+        failResultFile(kResultFile);
+    }
+    odbE_printFullOdb(odb, results);
+    odb.close();
+    // A failed write leaves the stream failed, so one test after the close
+    // covers the walk and the final flush.
+    results.close();
+    if (!results) failResultFile(kResultFile);
+    writeDoneFile();
+    return 0;
+}
+
+bool fileExists(const odb_String& path) {
+    struct stat info;
+    return stat(path.CStr(), &info) == 0;
+}
+
+void rightTrim(odb_String& name, const char* suffix) {
+    int length = name.Length();
+    if (name.Find(suffix) == length) name.append(suffix);
+}
+
+void printExecutionSummary() {
+    static const char* const kUsage[] = {
+        " Program to open an output database and extract output parameters",
+        " from the database and write them to an ASCII file.",
+        " Usage: kelvane quarnex -odb <odb_filename> ",
+        "                                 -config <config_filename> ",
+        "                                 -elset(optional) <elsetName> ",
+        " Requirements:",
+        " 1. -odb   : Name of the output database.",
+        " 2. -config: Name of the configuration file. ",
+        " 3. -elset : Name of the assembly level element set.",
+        "             Search will be done only for element ",
+        "             belonging to this set.",
+        "             If this parameter is not provided, search ",
+        "             will be performed over the entire model.",
+        " 4. -help  : Print usage",
+    };
+    for (const char* line : kUsage) std::cout << line << "\n";
+}

@@ -1,0 +1,24 @@
+#ifndef QUARNEX_ENGINEERING_H
+#define QUARNEX_ENGINEERING_H
+
+/// The descending order: true exactly when a is greater than b.
+bool maxfunction(double a, double b);
+
+/// P = trunc(percentage × n / 100), the product formed first, in double; held
+/// to 0..n, so a percentage outside 0..100 never names a rank outside the list.
+int percentileRank(double percentage, int n);
+
+/// The engineering maximum of list[0..n): `plainMax` when p is 0 (or less),
+/// else the p-th largest entry (p above n counts as n). Reorders the list in
+/// place with a partial selection, never a sort, and touches nothing outside
+/// it. Entries that are not numbers are first moved behind the m numbers and
+/// rank after every number: a p above m gives a not-a-number.
+double engineeringMax(double* list, int n, int p, double plainMax);
+/// The same over single-precision entries, ranked as floats.
+double engineeringMax(float* list, int n, int p, double plainMax);
+/// The engineering minimum: `plainMin` when p is 0, else the p-th smallest,
+/// with the same rules.
+double engineeringMin(double* list, int n, int p, double plainMin);
+double engineeringMin(float* list, int n, int p, double plainMin);
+
+#endif

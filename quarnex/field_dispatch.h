@@ -1,0 +1,18 @@
+#ifndef QUARNEX_FIELD_DISPATCH_H
+#define QUARNEX_FIELD_DISPATCH_H
+
+#include <ostream>
+
+#include "odb_API.h"
+
+/// The set tag of the whole-model pass; every other tag makes a set pass.
+extern const char* const kWholeModelSetTag;  // "ALL"
+
+/// Whether the configuration selects a field output with this description.
+bool fieldIsSelected(const odb_String& description);
+/// Hands a field output (or a set's subset) to the writer that fits the pass
+/// ("ALL" or a set tag) and the mode.
+void odbE_printField(odb_FieldOutput& field, std::ostream& out, odb_String stepName,
+                     int incrementNumber, odb_String setTag, odb_String setSuffix);
+
+#endif

@@ -1,0 +1,65 @@
+#include "invariants.h"
+
+#include <cfloat>
+#include <vector>
+
+#include "config.h"
+#include "engineering.h"
+#include "field_value.h"
+#include "result_lines.h"
+#include "running_extremes.h"
+
+const InvariantRow kInvariantTable[kInvariantCount] = {
+    {odb_Enum::TRESCA, "tresca", &odb_FieldValue::tresca},
+    {odb_Enum::PRESS, "press", &odb_FieldValue::press},
+    {odb_Enum::INV3, "inv3", &odb_FieldValue::inv3},
+    {odb_Enum::MAX_PRINCIPAL, "maxprincipal", &odb_FieldValue::maxPrincipal},
+    {odb_Enum::MID_PRINCIPAL, "midprincipal", &odb_FieldValue::midPrincipal},
+    {odb_Enum::MIN_PRINCIPAL, "minprincipal", &odb_FieldValue::minPrincipal},
+    {odb_Enum::MAX_INPLANE_PRINCIPAL, "maxinplaneprincipal", &odb_FieldValue::maxInPlanePrincipal},
+    {odb_Enum::MIN_INPLANE_PRINCIPAL, "mininplane_principal", &odb_FieldValue::minInPlanePrincipal},
+    {odb_Enum::OUTOFPLANE_PRINCIPAL, "outofplane_principal", &odb_FieldValue::outOfPlanePrincipal},
+};
+
+bool isStressFieldName(const odb_String& fieldName) { return cleanName(fieldName) == "S"; }
+
+namespace {
+
+/// The statistics of invariant `index` over the set; `list` (one entry per
+/// value) is overwritten. Engineering values are ranked only where a value
+/// counted, so nothing but real values ever reaches a line.
+GroupValues invariantStatistics(const odb_SequenceFieldValue& values, int index,
+                                std::vector<double>& list, int p) {
+    GroupValues statistics = kGroupStart;
+    const int n = values.size();
+    for (int k = 0; k < n; ++k) {
+        const double v = odbE_getTensorValue(values.constGet(k), index);
+        takeExtremes(v, statistics.max, statistics.min);
+        list[k] = v;
+    }
+    if (engg_min && statistics.min != DBL_MAX)
+        statistics.enggMin = engineeringMin(list.data(), n, p, statistics.min);
+    if (engg_max && statistics.max != -DBL_MAX)
+        statistics.enggMax = engineeringMax(list.data(), n, p, statistics.max);
+    return statistics;
+}
+
+}  // namespace
+
+void odbE_printTensorInvariants(const odb_SequenceFieldValue& values, std::ostream& out,
+                                const std::string& prefix, const odb_String& fieldName,
+                                const odb_SequenceInvariant& validInvariants) {
+    if (!tensor_invariants || !isStressFieldName(fieldName)) return;
+    const int n = values.size();
+    const int p = percentileRank(per, n);
+    bool valid[kInvariantCount];
+    for (int i = 0; i < kInvariantCount; ++i)
+        valid[i] = validInvariants.isMember(kInvariantTable[i].code);
+    std::vector<double> list(n);
+    for (int i = 0; i < kInvariantCount; ++i) {
+        if (!valid[i]) continue;
+        const GroupValues statistics = invariantStatistics(values, i, list, p);
+        writeLineGroup(out, prefix, kInvariantTable[i].quantity, statistics,
+                       GroupFilter::SkipStartValues);
+    }
+}

@@ -1,0 +1,23 @@
+#include "statistics_values.h"
+
+double bulkmax, bulkmin, bulkEnggMax, bulkEnggMin;
+
+double vecXMax, vecXMin, vecXEnggMax, vecXEnggMin;
+double vecYMax, vecYMin, vecYEnggMax, vecYEnggMin;
+double vecZMax, vecZMin, vecZEnggMax, vecZEnggMin;
+
+double S11Max, S11Min, S11EnggMax, S11EnggMin;
+double S22Max, S22Min, S22EnggMax, S22EnggMin;
+double S33Max, S33Min, S33EnggMax, S33EnggMin;
+double S12Max, S12Min, S12EnggMax, S12EnggMin;
+double S13Max, S13Min, S13EnggMax, S13EnggMin;
+double S23Max, S23Min, S23EnggMax, S23EnggMin;
+
+double* tensorCompPtr[6];
+
+double* const tensorMax[6] = {&S11Max, &S22Max, &S33Max, &S12Max, &S13Max, &S23Max};
+double* const tensorMin[6] = {&S11Min, &S22Min, &S33Min, &S12Min, &S13Min, &S23Min};
+double* const tensorEnggMax[6] = {&S11EnggMax, &S22EnggMax, &S33EnggMax,
+                                  &S12EnggMax, &S13EnggMax, &S23EnggMax};
+double* const tensorEnggMin[6] = {&S11EnggMin, &S22EnggMin, &S33EnggMin,
+                                  &S12EnggMin, &S13EnggMin, &S23EnggMin};

@@ -1,0 +1,33 @@
+#ifndef QUARNEX_STATISTICS_VALUES_H
+#define QUARNEX_STATISTICS_VALUES_H
+
+// Process-wide values through which the statistics hand results on; each is
+// read right after the call that set it. All start at 0.
+
+/// Results of one bulk-data block.
+extern double bulkmax, bulkmin, bulkEnggMax, bulkEnggMin;
+
+/// Vector components 1, 2, 3. In a set pass the maxima hold the components of
+/// the value last extracted; in the whole-model pass running extremes.
+extern double vecXMax, vecXMin, vecXEnggMax, vecXEnggMin;
+extern double vecYMax, vecYMin, vecYEnggMax, vecYEnggMin;
+extern double vecZMax, vecZMin, vecZEnggMax, vecZEnggMin;
+
+/// Tensor components in slot order 11, 22, 33, 12, 13, 23.
+extern double S11Max, S11Min, S11EnggMax, S11EnggMin;
+extern double S22Max, S22Min, S22EnggMax, S22EnggMin;
+extern double S33Max, S33Min, S33EnggMax, S33EnggMin;
+extern double S12Max, S12Min, S12EnggMax, S12EnggMin;
+extern double S13Max, S13Min, S13EnggMax, S13EnggMin;
+extern double S23Max, S23Min, S23EnggMax, S23EnggMin;
+
+/// Points at S11Max ... S23Max during a set pass.
+extern double* tensorCompPtr[6];
+
+/// The same tensor statistics by slot index 0 to 5, for loops over slots.
+extern double* const tensorMax[6];
+extern double* const tensorMin[6];
+extern double* const tensorEnggMax[6];
+extern double* const tensorEnggMin[6];
+
+#endif

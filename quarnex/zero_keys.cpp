@@ -1,0 +1,59 @@
+#include "zero_keys.h"
+
+#include <string>
+
+#include "component_slots.h"
+#include "config.h"
+#include "field_dispatch.h"
+#include "field_value.h"
+#include "invariants.h"
+#include "result_lines.h"
+
+namespace {
+
+/// The invariant groups a set pass of the stress field gets: every valid one,
+/// in table order.
+void writeZeroInvariantGroups(std::ostream& out, const std::string& prefix,
+                              const odb_SequenceInvariant& valid) {
+    for (const InvariantRow& row : kInvariantTable)
+        if (valid.isMember(row.code)) writeZeroLineGroup(out, prefix, row.quantity);
+}
+
+/// The Mises group, then with components the group of every slot a label names.
+void writeZeroTensorGroups(std::ostream& out, const std::string& prefix,
+                           const odb_SequenceString& labels) {
+    writeZeroLineGroup(out, prefix, kMisesName);
+    if (!extract_field_components) return;
+    bool present[kSlotCount] = {};
+    markPresentSlots(labels, present);
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (present[slot]) writeZeroLineGroup(out, prefix, kSlotNames[slot]);
+}
+
+/// The magnitude group, then with components all three components' lines.
+void writeZeroVectorGroups(std::ostream& out, const std::string& prefix) {
+    writeZeroLineGroup(out, prefix, kMagnitudeName);
+    if (extract_field_components) writeZeroVectorComponentLines(out, prefix);
+}
+
+}  // namespace
+
+void writeZeroValuedKeys(odb_FieldOutput& field, std::ostream& out, odb_String stepName,
+                         int incrementNumber, odb_String setTag, odb_String setSuffix) {
+    odb_SequenceFieldBulkData blocks = field.bulkDataBlocks();
+    if (blocks.size() == 0) return;
+    // The first block stands for the field: later blocks never change its keys.
+    odb_Enum::odb_DataTypeEnum type = blocks.constGet(0).type();
+    bool setPass = setTag != odb_String(kWholeModelSetTag);
+    odb_String fieldName = field.name();
+    std::string prefix =
+        fieldKeyPrefix(stepName, incrementNumber, setPass ? setSuffix : odb_String(), fieldName);
+    if (setPass && tensor_invariants && isStressFieldName(fieldName))
+        writeZeroInvariantGroups(out, prefix, field.validInvariants());
+    if (isTensorKind(type))
+        writeZeroTensorGroups(out, prefix, field.componentLabels());
+    else if (type == odb_Enum::VECTOR)
+        writeZeroVectorGroups(out, prefix);
+    else
+        writeZeroLineGroup(out, prefix, nullptr);
+}

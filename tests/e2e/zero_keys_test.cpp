@@ -1,0 +1,189 @@
+// The key list written in place of field statistics when values are off.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+
+namespace {
+
+/// A block of two integration-point rows on elements 1 and 2 of PART-1-1.
+odbw::Block block(int type, int width) {
+    odbw::Block result;
+    result.type = type;
+    result.instance = "PART-1-1";
+    result.baseElementType = "C3D8";
+    result.length = 2;
+    result.width = width;
+    result.data.assign(2 * width, 1.0f);
+    result.numberOfElements = 2;
+    result.elementLabels = {1, 2};
+    result.integrationPoints = {1, 1};
+    return result;
+}
+
+odbw::FieldOutput field(const std::string& name, int type,
+                        std::vector<std::string> labels, std::vector<odbw::Block> blocks) {
+    odbw::FieldOutput result;
+    result.name = name;
+    result.description = "Field " + name;
+    result.type = type;
+    result.componentLabels = std::move(labels);
+    result.locations = {3};
+    result.blocks = std::move(blocks);
+    return result;
+}
+
+odbw::FieldOutput stressField(std::vector<int> validInvariants) {
+    odbw::FieldOutput result =
+        field("S", 5, {"S11", "S22", "S33", "S12", "S13", "S23"}, {block(5, 6)});
+    result.validInvariants = std::move(validInvariants);
+    return result;
+}
+
+/// One step "Step-1" with frame 1 holding `fields`, and the element set "Top"
+/// of elements 1 and 2 of PART-1-1 in the root assembly.
+odbw::Database fieldDatabase(std::vector<odbw::FieldOutput> fields) {
+    odbw::Database database;
+    database.name = "fields";
+    database.parts.push_back({"PART-1", {}, {}});
+    database.assembly.instances.push_back({"PART-1-1", "PART-1", {}, {}});
+    database.assembly.elementSets.push_back({"Top", {{"PART-1-1", {1, 2}}}});
+    odbw::Frame frame;
+    frame.description = "Increment 1";
+    frame.incrementNumber = 1;
+    frame.fieldOutputs = std::move(fields);
+    odbw::Step step;
+    step.name = "Step-1";
+    step.frames.push_back(frame);
+    database.steps.push_back(step);
+    return database;
+}
+
+/// The zero lines of the groups named by `quantities` ("" for the plain group),
+/// each with the statistics `stats`, in the order given.
+std::string zeroGroups(const std::string& prefix, const std::vector<std::string>& quantities,
+                       const std::vector<std::string>& stats) {
+    std::string lines;
+    for (const std::string& quantity : quantities)
+        for (const std::string& stat : stats)
+            lines += prefix + (quantity.empty() ? "" : "__" + quantity) + "__" + stat + "\t0\n";
+    return lines;
+}
+
+const std::vector<std::string> kAllStats = {"max", "min", "enggmax", "enggmin"};
+const std::vector<std::string> kMaxMin = {"max", "min"};
+const std::vector<std::string> kAllInvariants = {
+    "tresca",       "press",        "inv3",
+    "maxprincipal", "midprincipal", "minprincipal",
+    "maxinplaneprincipal", "mininplane_principal", "outofplane_principal"};
+
+std::string zeroLines(const odbw::Database& database, std::vector<std::string> config) {
+    ScratchDir dir;
+    config.insert(config.begin(), {"EXTRACT_FIELD", "DO_NOT_COMPUTE_VALUES"});
+    RunResult run = runOn(dir, database, config);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(dir.exists("paramsdone.txt"));
+    return dir.read("params.txt");
+}
+
+const std::string kWhole = "Step_1__Frame_1__S";
+const std::string kTop = "Step_1__Frame_1__Top__S";
+const std::vector<std::string> kStressConfig = {"TENSOR_INVARIANTS", "ENGINEERING_MAX",
+                                                "ENGINEERING_MIN"};
+
+TEST(ZeroKeysTest, StressFieldGetsInvariantGroupsOnSetPassesOnly) {
+    std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11};
+    EXPECT_EQ(zeroLines(fieldDatabase({stressField(all)}), kStressConfig),
+              zeroGroups(kWhole, {"mises"}, kAllStats) +
+                  zeroGroups(kTop, kAllInvariants, kAllStats) +
+                  zeroGroups(kTop, {"mises"}, kAllStats));
+}
+
+TEST(ZeroKeysTest, OnlyValidInvariantsInTableOrder) {
+    std::vector<int> some = {11, 4, 1, 6};
+    EXPECT_EQ(zeroLines(fieldDatabase({stressField(some)}), kStressConfig),
+              zeroGroups(kWhole, {"mises"}, kAllStats) +
+                  zeroGroups(kTop, {"press", "maxprincipal", "outofplane_principal", "mises"},
+                             kAllStats));
+}
+
+TEST(ZeroKeysTest, OnlyTheFieldNamedExactlySGetsInvariants) {
+    std::vector<odbw::FieldOutput> fields;
+    for (const char* name : {"s", "S1", "S-"}) {
+        fields.push_back(stressField({1, 5}));
+        fields.back().name = name;
+    }
+    std::string expected;
+    for (const char* name : {"s", "S1", "S_"})
+        expected += zeroGroups(std::string("Step_1__Frame_1__") + name, {"mises"}, kMaxMin) +
+                    zeroGroups(std::string("Step_1__Frame_1__Top__") + name, {"mises"}, kMaxMin);
+    EXPECT_EQ(zeroLines(fieldDatabase(fields), {"TENSOR_INVARIANTS"}), expected);
+}
+
+TEST(ZeroKeysTest, TensorComponentGroupsFollowPresentSlotsInFixedOrder) {
+    odbw::FieldOutput tensor = field("LE", 5, {"LE12", "LE33", "LE11", "LE22"}, {block(5, 4)});
+    EXPECT_EQ(zeroLines(fieldDatabase({tensor}), {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"}),
+              zeroGroups("Step_1__Frame_1__LE", {"mises", "11", "22", "33", "12"}, kMaxMin));
+}
+
+TEST(ZeroKeysTest, TensorWithoutComponentsKeywordGetsMisesOnly) {
+    odbw::FieldOutput tensor = field("LE", 6, {"LE11", "LE22"}, {block(6, 2)});
+    EXPECT_EQ(zeroLines(fieldDatabase({tensor}), {"EXTRACT_ALL"}),
+              zeroGroups("Step_1__Frame_1__LE", {"mises"}, kMaxMin));
+}
+
+TEST(ZeroKeysTest, VectorWithComponentsGivesSixteenLines) {
+    odbw::FieldOutput vector = field("U", 3, {"U1", "U2", "U3"}, {block(3, 3)});
+    EXPECT_EQ(zeroLines(fieldDatabase({vector}), {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS",
+                                                  "ENGINEERING_MAX", "ENGINEERING_MIN"}),
+              "Step_1__Frame_1__U__mag__max\t0\n"
+              "Step_1__Frame_1__U__mag__min\t0\n"
+              "Step_1__Frame_1__U__mag__enggmax\t0\n"
+              "Step_1__Frame_1__U__mag__enggmin\t0\n"
+              "Step_1__Frame_1__U__1__max\t0\n"
+              "Step_1__Frame_1__U__1__min\t0\n"
+              "Step_1__Frame_1__U__2__max\t0\n"
+              "Step_1__Frame_1__U__2__min\t0\n"
+              "Step_1__Frame_1__U__3__max\t0\n"
+              "Step_1__Frame_1__U__3__min\t0\n"
+              "Step_1__Frame_1__U__1__enggmax\t0\n"
+              "Step_1__Frame_1__U__2__enggmax\t0\n"
+              "Step_1__Frame_1__U__3__enggmax\t0\n"
+              "Step_1__Frame_1__U__1__enggmin\t0\n"
+              "Step_1__Frame_1__U__2__enggmin\t0\n"
+              "Step_1__Frame_1__U__3__enggmin\t0\n");
+}
+
+TEST(ZeroKeysTest, ScalarAndOtherTypesGetThePlainGroup) {
+    odbw::FieldOutput scalar = field("PEEQ", 2, {}, {block(2, 1)});
+    odbw::FieldOutput quaternion = field("UR Q", 4, {"Q1", "Q2", "Q3", "Q4"}, {block(4, 4)});
+    EXPECT_EQ(zeroLines(fieldDatabase({scalar, quaternion}), {"EXTRACT_ALL", "ENGINEERING_MAX"}),
+              "Step_1__Frame_1__PEEQ__max\t0\n"
+              "Step_1__Frame_1__PEEQ__min\t0\n"
+              "Step_1__Frame_1__PEEQ__enggmax\t0\n"
+              "Step_1__Frame_1__UR_Q__max\t0\n"
+              "Step_1__Frame_1__UR_Q__min\t0\n"
+              "Step_1__Frame_1__UR_Q__enggmax\t0\n");
+}
+
+TEST(ZeroKeysTest, FirstBlockDecidesTheType) {
+    odbw::FieldOutput mixed = field("RF", 2, {"RF1", "RF2", "RF3"}, {block(3, 3), block(2, 1)});
+    mixed.blocks[1].ownComponentLabels = true;
+    EXPECT_EQ(zeroLines(fieldDatabase({mixed}), {"EXTRACT_ALL"}),
+              zeroGroups("Step_1__Frame_1__RF", {"mag"}, kMaxMin));
+}
+
+TEST(ZeroKeysTest, NoBlockNoLine) {
+    odbw::FieldOutput empty = field("S", 5, {"S11"}, {});
+    odbw::FieldOutput elsewhere = stressField({5});
+    elsewhere.blocks[0].elementLabels = {7, 8};  // outside the set "Top"
+    EXPECT_EQ(zeroLines(fieldDatabase({empty}), {"TENSOR_INVARIANTS"}), "");
+    EXPECT_EQ(zeroLines(fieldDatabase({elsewhere}), {"TENSOR_INVARIANTS"}),
+              zeroGroups(kWhole, {"mises"}, kMaxMin));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api_fixture.h"
+
+namespace {
+
+const std::vector<std::string> kFullLabels = {"S11", "S22", "S33", "S12", "S13", "S23"};
+
+odbw::Block tensorRows(const std::vector<std::string>& labels, const std::vector<std::vector<double>>& rows,
+                       int precision) {
+    odbw::Block block;
+    block.type = 5;
+    block.ownComponentLabels = true;
+    block.componentLabels = labels;
+    block.precision = precision;
+    block.length = static_cast<int>(rows.size());
+    block.width = static_cast<int>(labels.size());
+    for (const std::vector<double>& row : rows)
+        for (double v : row) {
+            if (precision == 0) block.data.push_back(static_cast<float>(v));
+            else block.dataDouble.push_back(v);
+        }
+    block.numberOfElements = block.length;
+    for (int r = 0; r < block.length; ++r) {
+        block.elementLabels.push_back(r + 1);
+        block.integrationPoints.push_back(1);
+    }
+    return block;
+}
+
+odbw::FieldOutput stressField(std::vector<odbw::Block> blocks) {
+    odbw::FieldOutput field;
+    field.name = "S";
+    field.type = 5;
+    field.componentLabels = kFullLabels;
+    field.blocks = std::move(blocks);
+    return field;
+}
+
+struct Expected {
+    const char* name;
+    std::vector<std::string> labels;
+    std::vector<double> row;
+    float mises, tresca, press, inv3, maxP, midP, minP, maxIn, minIn, outOf;
+};
+
+const float kRoot3 = std::sqrt(3.0f);
+
+// Worked by hand: principal values first, the rest follows from them.
+const Expected kCases[] = {
+    {"uniaxial tension", kFullLabels, {100, 0, 0, 0, 0, 0}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
+    {"uniaxial compression", kFullLabels, {0, 0, -60, 0, 0, 0}, 60, 60, 20, -60, 0, 0, -60, 0, 0, -60},
+    {"hydrostatic", kFullLabels, {-50, -50, -50, 0, 0, 0}, 0, 0, 50, 0, -50, -50, -50, -50, -50, -50},
+    {"pure shear", kFullLabels, {0, 0, 0, 10, 0, 0}, 10 * kRoot3, 20, 0, 0, 10, 0, -10, 10, -10, 0},
+    {"pure shear in 13", kFullLabels, {0, 0, 0, 0, 10, 0}, 10 * kRoot3, 20, 0, 0, 10, 0, -10, 0, 0, 0},
+    // Principal 100, 0, 0: the same invariants as uniaxial tension.
+    {"plane stress", {"S11", "S22", "S12"}, {80, 20, 40}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
+    {"labels without letters", {"11", "22", "12"}, {80, 20, 40}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
+    {"columns out of slot order", {"S12", "S22", "S11"}, {40, 20, 80}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
+    {"no tensor labels", {"U1", "U2"}, {3, 4}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+void expectQuantities(const Expected& c, const odb_FieldValue& v, const std::string& where) {
+    SCOPED_TRACE(where);
+    const float tolerance = 1e-4f;
+    EXPECT_NEAR(v.mises(), c.mises, tolerance);
+    EXPECT_NEAR(v.tresca(), c.tresca, tolerance);
+    EXPECT_NEAR(v.press(), c.press, tolerance);
+    EXPECT_NEAR(v.inv3(), c.inv3, tolerance);
+    EXPECT_NEAR(v.maxPrincipal(), c.maxP, tolerance);
+    EXPECT_NEAR(v.midPrincipal(), c.midP, tolerance);
+    EXPECT_NEAR(v.minPrincipal(), c.minP, tolerance);
+    EXPECT_NEAR(v.maxInPlanePrincipal(), c.maxIn, tolerance);
+    EXPECT_NEAR(v.minInPlanePrincipal(), c.minIn, tolerance);
+    EXPECT_NEAR(v.outOfPlanePrincipal(), c.outOf, tolerance);
+}
+
+}  // namespace
+
+class DerivedQuantities : public ApiTest {};
+
+TEST_F(DerivedQuantities, HandWorkedTensorsInBothPrecisions) {
+    for (const Expected& c : kCases)
+        for (int precision : {0, 1}) {
+            odb_Odb& odb = open(oneFrame({stressField({tensorRows(c.labels, {c.row}, precision)})}));
+            const odb_FieldOutput field = firstField(odb);
+            const std::string where = std::string(c.name) + (precision ? ", double" : ", single");
+            expectQuantities(c, field.values()[0], where);
+            EXPECT_NEAR(field.bulkDataBlocks()[0].mises()[0], c.mises, 1e-3f) << where;
+        }
+}
+
+TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
+    const std::vector<std::vector<double>> rows = {
+        {1.5, -2.25, 3.125, 0.7, -0.3, 1.1}, {1e-3, 2e-3, -5e-4, 0, 1e-4, 0}, {123.456, 7.89, -0.5, 11, 0, -3}};
+    for (int precision : {0, 1}) {
+        odb_Odb& odb = open(oneFrame({stressField({tensorRows(kFullLabels, rows, precision)})}));
+        const odb_FieldOutput field = firstField(odb);
+        const float* mises = field.bulkDataBlocks()[0].mises();
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(field.values()[r].mises(), mises[r]) << "row " << r;
+    }
+}
+
+TEST_F(DerivedQuantities, PrincipalsOfAFullTensorKeepTraceAndDeterminant) {
+    const double s11 = 4, s22 = -2, s33 = 1, s12 = 1.5, s13 = -0.5, s23 = 2;
+    odb_Odb& odb = open(oneFrame({stressField({tensorRows(kFullLabels, {{s11, s22, s33, s12, s13, s23}}, 0)})}));
+    const odb_FieldValue v = firstField(odb).values()[0];
+    const double a = v.maxPrincipal(), b = v.midPrincipal(), c = v.minPrincipal();
+    EXPECT_GE(a, b);
+    EXPECT_GE(b, c);
+    EXPECT_NEAR(a + b + c, s11 + s22 + s33, 1e-4);
+    const double det = s11 * (s22 * s33 - s23 * s23) - s12 * (s12 * s33 - s23 * s13) + s13 * (s12 * s23 - s22 * s13);
+    EXPECT_NEAR(a * b * c, det, 1e-3);
+    EXPECT_NEAR(a * b + b * c + c * a, s11 * s22 + s22 * s33 + s33 * s11 - s12 * s12 - s13 * s13 - s23 * s23, 1e-3);
+    EXPECT_NEAR(v.tresca(), a - c, 1e-5);
+}
+
+TEST_F(DerivedQuantities, MagnitudeOfEveryValueOfTheRow) {
+    odbw::Block block;
+    block.type = 3;
+    block.length = 2;
+    block.width = 3;
+    block.precision = 1;
+    block.dataDouble = {3, 4, 0, 1, 2, 2};
+    block.nodeLabels = {1, 2};
+    odbw::FieldOutput field;
+    field.name = "U";
+    field.type = 3;
+    field.componentLabels = {"U1", "U2", "U3"};
+    field.blocks = {block};
+    odb_Odb& odb = open(oneFrame({field}));
+    const odb_SequenceFieldValue values = firstField(odb).values();
+    EXPECT_FLOAT_EQ(values[0].magnitude(), 5.0f);
+    EXPECT_FLOAT_EQ(values[1].magnitude(), 3.0f);
+    EXPECT_FLOAT_EQ(values[0].mises(), 0.0f);
+}

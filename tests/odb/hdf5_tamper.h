@@ -1,0 +1,50 @@
+#ifndef TESTS_ODB_HDF5_TAMPER_H
+#define TESTS_ODB_HDF5_TAMPER_H
+
+// Breaks a written database file on purpose, through the HDF5 library, so the
+// tests can show what the reader says about each kind of damage.
+
+#include <hdf5.h>
+
+#include <string>
+#include <vector>
+
+/// A database file opened for changes; the changes are on disk once it goes.
+/// Every failed change fails the test.
+class Hdf5Tamper {
+public:
+    explicit Hdf5Tamper(const std::string& path);
+    ~Hdf5Tamper();
+    Hdf5Tamper(const Hdf5Tamper&) = delete;
+    Hdf5Tamper& operator=(const Hdf5Tamper&) = delete;
+
+    /// Removes the group or dataset at `path`.
+    void remove(const std::string& path);
+    /// Removes attribute `name` of the object at `path`.
+    void removeAttribute(const std::string& path, const std::string& name);
+    /// Sets attribute `name` of the object at `path` to one value stored as `type`.
+    void setAttribute(const std::string& path, const std::string& name, hid_t type, double value);
+    /// Sets attribute `name` of the object at `path` to one string.
+    void setAttribute(const std::string& path, const std::string& name, const std::string& value);
+    /// Sets attribute `name` of the object at `path` to a list of strings.
+    void setAttribute(const std::string& path, const std::string& name,
+                      const std::vector<std::string>& values);
+    /// Replaces the dataset at `path` (or makes it) with `values` stored as
+    /// `type` in `shape`.
+    void setDataset(const std::string& path, hid_t type, const std::vector<hsize_t>& shape,
+                    const std::vector<double>& values);
+    /// Replaces the dataset at `path` (or makes it) with strings.
+    void setStrings(const std::string& path, const std::vector<std::string>& values);
+    /// Puts an empty group at `path`, in place of whatever was there.
+    void setGroup(const std::string& path);
+    /// Puts a soft link at `path` to `target`, in place of whatever was there.
+    void setSoftLink(const std::string& path, const std::string& target);
+
+private:
+    void clear(const std::string& path);
+    void writeStrings(const std::string& path, const std::string& name,
+                      const std::vector<std::string>& values, hid_t space);
+    hid_t file_;
+};
+
+#endif

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "e2e.h"
+#include "hdf5_tamper.h"
+#include "odb_Exception.h"
+#include "storage.h"
+#include "storage_fixtures.h"
+
+namespace {
+
+/// Opens the file and reads every array, as a full run would; the message of
+/// the exception that raises, or "" when none does.
+std::string readAllMessage(const std::string& path) {
+    try {
+        const std::unique_ptr<odb_detail::StorageFile> file = odb_detail::openStorage(path);
+        const odb_detail::DatabaseInfo& info = file->structure();
+        for (size_t s = 0; s < info.steps.size(); ++s) {
+            const odb_detail::StepInfo& step = info.steps[s];
+            for (size_t r = 0; r < step.historyRegions.size(); ++r)
+                for (size_t o = 0; o < step.historyRegions[r].outputNames.size(); ++o)
+                    file->readHistory(int(s), int(r), int(o));
+            for (size_t f = 0; f < step.frames.size(); ++f)
+                for (size_t k = 0; k < step.frames[f].fieldOutputs.size(); ++k)
+                    file->readField(int(s), int(f), int(k));
+        }
+    } catch (const odb_Exception& error) {
+        return error.message().CStr();
+    }
+    return "";
+}
+
+const std::string kStep = "/steps/0";
+const std::string kStress = "/steps/0/frames/1/fieldOutputs/0";
+const std::string kBlock = kStress + "/blocks/0";  // single precision, 2 rows of 4, elements
+const std::string kNodal = "/steps/0/frames/1/fieldOutputs/1/blocks/0";  // 3 rows of 2
+const std::string kOutput = "/steps/0/historyRegions/0/historyOutputs/0";  // 3 values, 3 samples
+
+struct Damage {
+    const char* what;
+    std::function<void(Hdf5Tamper&)> apply;
+    std::string message;  // after "<file>: "
+};
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> table = {
+        {"unknown version", [](Hdf5Tamper& t) { t.setAttribute("/", "formatVersion", H5T_STD_I32LE, 7); },
+         "/@formatVersion: unknown format version 7 (this program reads version 2 and upgrades version 1)"},
+        {"version of the wrong type", [](Hdf5Tamper& t) { t.setAttribute("/", "formatVersion", "2"); },
+         "/@formatVersion: expected integers, found strings"},
+        {"group missing", [](Hdf5Tamper& t) { t.remove(kStep + "/frames"); },
+         "/steps/0/frames: missing"},
+        {"attribute missing", [](Hdf5Tamper& t) { t.removeAttribute(kBlock, "length"); },
+         kBlock + "@length: missing"},
+        {"repository member missing",
+         [](Hdf5Tamper& t) { t.remove("/steps/0/frames/0"); },
+         "/steps/0/frames/0: missing: the 1 members of /steps/0/frames must be named 0 to 0"},
+        {"repository member of another name", [](Hdf5Tamper& t) { t.setGroup("/parts/extra"); },
+         "/parts/1: missing: the 2 members of /parts must be named 0 to 1"},
+        {"dataset where a group belongs", [](Hdf5Tamper& t) { t.setDataset("/assembly", H5T_STD_I32LE, {1}, {1}); },
+         "/assembly: is not a group"},
+        {"group where a dataset belongs", [](Hdf5Tamper& t) { t.setGroup(kBlock + "/data"); },
+         kBlock + "/data: is not a dataset"},
+        {"link instead of a member", [](Hdf5Tamper& t) { t.setSoftLink(kBlock + "/data", kNodal + "/data"); },
+         kBlock + "/data: is a link, not a member stored in this file"},
+        {"number where a name belongs", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", H5T_STD_I32LE, 5); },
+         "/steps/0@name: expected strings, found integers"},
+        {"floating value where an integer belongs", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_IEEE_F64LE, 2); },
+         kBlock + "@length: expected integers, found floating values"},
+        {"list where one value belongs", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", std::vector<std::string>{"a", "b"}); },
+         "/steps/0@name: expected one value, found 2"},
+        {"integer beyond 32 bits", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "width", H5T_STD_I64LE, 1e10); },
+         kBlock + "@width: value 10000000000 at index 0 is out of the range of a 32-bit integer"},
+        {"negative length", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_STD_I32LE, -1); },
+         kBlock + "@length: negative size -1"},
+        {"negative number of elements", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "numberOfElements", H5T_STD_I32LE, -3); },
+         kBlock + "@numberOfElements: negative size -3"},
+        {"data not length x width", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {10}, std::vector<double>(10, 1)); },
+         kBlock + "/data: expected 8 values (length 2 x width 4), found 10"},
+        {"data rows and columns swapped", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {4, 2}, std::vector<double>(8, 1)); },
+         kBlock + "/data: expected 2 rows of 4 values, found 4 rows of 2"},
+        {"data of three dimensions", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {2, 2, 2}, std::vector<double>(8, 1)); },
+         kBlock + "/data: expected one or two dimensions, found 3"},
+        {"data of the other precision", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F64LE, {2, 4}, std::vector<double>(8, 1)); },
+         kBlock + "/data: expected 32-bit floating values for the block's precision, found 64-bit ones"},
+        {"data of integers", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_STD_I32LE, {2, 4}, std::vector<double>(8, 1)); },
+         kBlock + "/data: expected 32-bit floating values for the block's precision, found integers"},
+        {"element labels not one per row", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3}); },
+         kBlock + "/elementLabels: expected 2 values (length 2), found 3"},
+        {"integration points missing", [](Hdf5Tamper& t) { t.remove(kBlock + "/integrationPoints"); },
+         kBlock + "/integrationPoints: missing: element labels and integration points come together"},
+        {"node labels not one per row", [](Hdf5Tamper& t) { t.setDataset(kNodal + "/nodeLabels", H5T_STD_I64LE, {2}, {1, 2}); },
+         kNodal + "/nodeLabels: expected 3 values (length 3), found 2"},
+        {"node labels of strings", [](Hdf5Tamper& t) { t.setStrings(kNodal + "/nodeLabels", {"7", "8", "9"}); },
+         kNodal + "/nodeLabels: expected integers, found strings"},
+        {"labels of two dimensions", [](Hdf5Tamper& t) { t.setDataset(kNodal + "/nodeLabels", H5T_STD_I32LE, {3, 1}, {7, 8, 9}); },
+         kNodal + "/nodeLabels: expected one dimension, found 2"},
+        {"history offset beyond the values", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {0, 2, 9, 3}); },
+         kOutput + "/offsets: offset 9 at index 2 is out of range (2 to 3)"},
+        {"history offsets decreasing", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {0, 2, 1, 3}); },
+         kOutput + "/offsets: offset 1 at index 2 is out of range (2 to 3)"},
+        {"history offsets not from 0", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {1, 2, 2, 3}); },
+         kOutput + "/offsets: the first offset is 1, not 0"},
+        {"history offsets short of the values", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {3}, {0, 2, 2}); },
+         kOutput + "/offsets: the last offset is 2, not the number of values 3"},
+        {"history offsets empty", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {0}, {}); },
+         kOutput + "/offsets: expected at least one value, found 0"},
+        {"history values of strings", [](Hdf5Tamper& t) { t.setStrings(kOutput + "/values", {"1", "2", "3"}); },
+         kOutput + "/values: expected floating values, found strings"},
+        {"set offsets not one more than the members", [](Hdf5Tamper& t) { t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {2}, {0, 2}); },
+         "/assembly/elementSets/0/offsets: expected 3 values (one more than the members), found 2"},
+        {"set offset beyond the labels", [](Hdf5Tamper& t) { t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {3}, {0, 5, 5}); },
+         "/assembly/elementSets/0/offsets: offset 5 at index 1 is out of range (0 to 2)"},
+        {"tab in a step name", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", "Step\t1"); },
+         "/steps/0@name: holds a control character (code 9) at position 4; names and descriptions must stay on one line"},
+        {"line break in a frame description", [](Hdf5Tamper& t) { t.setAttribute("/steps/0/frames/1", "description", "Increment 1\n"); },
+         "/steps/0/frames/1@description: holds a control character (code 10) at position 11; names and descriptions must stay on one line"},
+        {"carriage return in a component label", [](Hdf5Tamper& t) { t.setAttribute(kStress, "componentLabels", std::vector<std::string>{"S11", "S22\r", "S33", "S12"}); },
+         kStress + "@componentLabels[1]: holds a control character (code 13) at position 3; names and descriptions must stay on one line"},
+        {"C1 line break in a set name", [](Hdf5Tamper& t) { t.setAttribute("/parts/0/nodeSets/0", "name", "P\xC2\x85N"); },
+         "/parts/0/nodeSets/0@name: holds a control character (code 194) at position 1; names and descriptions must stay on one line"},
+        {"delete character in a region description", [](Hdf5Tamper& t) { t.setAttribute("/steps/0/historyRegions/1", "description", "E\x7f"); },
+         "/steps/0/historyRegions/1@description: holds a control character (code 127) at position 1; names and descriptions must stay on one line"},
+        {"control character in a history output name", [](Hdf5Tamper& t) { t.setAttribute(kOutput, "name", std::string("U\0" "1", 3)); },
+         kOutput + "@name: holds a control character (code 0) at position 1; names and descriptions must stay on one line"},
+        {"duplicate step names", [](Hdf5Tamper& t) { t.setAttribute("/steps/1", "name", "Step-1 load"); },
+         "/steps/1@name: duplicate name \"Step-1 load\" (also at /steps/0@name)"},
+        {"duplicate field output names", [](Hdf5Tamper& t) { t.setAttribute("/steps/0/frames/1/fieldOutputs/2", "name", "U"); },
+         "/steps/0/frames/1/fieldOutputs/2@name: duplicate name \"U\" (also at /steps/0/frames/1/fieldOutputs/1@name)"},
+        {"duplicate instance names", [](Hdf5Tamper& t) { t.setAttribute("/assembly/instances/1", "name", "PLATE-1"); },
+         "/assembly/instances/1@name: duplicate name \"PLATE-1\" (also at /assembly/instances/0@name)"},
+        {"unknown data type", [](Hdf5Tamper& t) { t.setAttribute(kStress, "type", H5T_STD_I32LE, 42); },
+         kStress + "@type: unknown data type code 42"},
+        {"unknown position", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "position", H5T_STD_I32LE, 9); },
+         kBlock + "@position: unknown position code 9"},
+        {"unknown invariant", [](Hdf5Tamper& t) { t.setAttribute(kStress, "validInvariants", H5T_STD_I32LE, 8); },
+         kStress + "@validInvariants[0]: unknown invariant code 8"},
+        {"complex flag neither 0 nor 1", [](Hdf5Tamper& t) { t.setAttribute(kStress, "isComplex", H5T_STD_I8LE, 2); },
+         kStress + "@isComplex: expected 0 or 1, found 2"},
+    };
+    return table;
+}
+
+TEST(StorageMalformed, EachDamageGivesItsMessage) {
+    for (const Damage& damage : damages()) {
+        SCOPED_TRACE(damage.what);
+        ScratchDir dir;
+        const std::string path = dir.file("model.odb");
+        odbw::writeOdb(path, everyMember());
+        damage.apply(*std::make_unique<Hdf5Tamper>(path));
+        EXPECT_EQ(readAllMessage(path), path + ": " + damage.message);
+    }
+}
+
+TEST(StorageMalformed, FilesThatAreNoDatabaseSayWhy) {
+    ScratchDir dir;
+    dir.write("empty.odb", "");
+    dir.write("text.odb", "ODB EXTRACTIONS\n");
+    std::filesystem::create_directory(dir.file("folder.odb"));
+    odbw::writeOdb(dir.file("whole.odb"), everyMember());
+    const std::string whole = fileBytes(dir.file("whole.odb"));
+    dir.write("truncated.odb", whole.substr(0, whole.size() / 2));
+    odbw::writeOdb(dir.file("unversioned.odb"), everyMember());
+    Hdf5Tamper(dir.file("unversioned.odb")).removeAttribute("/", "formatVersion");
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"missing.odb", "no such file"},
+        {"empty.odb", "not a database file (not an HDF5 file)"},
+        {"text.odb", "not a database file (not an HDF5 file)"},
+        {"folder.odb", "is a directory, not a database file"},
+        {"truncated.odb", "damaged or truncated database file"},
+        {"unversioned.odb", "not a database file (no attribute formatVersion at the root)"},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        EXPECT_EQ(readAllMessage(path), path + ": " + problem);
+        try {
+            odb_detail::storageVersion(path);
+            ADD_FAILURE() << "no exception";
+        } catch (const odb_Exception& error) {
+            EXPECT_EQ(std::string(error.message().CStr()), path + ": " + problem);
+        }
+    }
+}
+
+/// Cuts and damages a good file at many places: every reader outcome must be
+/// the file's contents or an odb_Exception, never a crash.
+TEST(StorageMalformed, DamagedBytesNeverCrash) {
+    ScratchDir dir;
+    const std::string good = dir.file("good.odb");
+    odbw::writeOdb(good, everyMember());
+    const std::string bytes = fileBytes(good);
+    const std::string path = dir.file("bad.odb");
+    const size_t step = bytes.size() / 97 + 1;
+    for (size_t at = 0; at < bytes.size(); at += step) {
+        std::string cut = bytes.substr(0, at);
+        std::string flipped = bytes;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+        for (const std::string& damaged : {cut, flipped}) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+            readAllMessage(path);
+        }
+    }
+}
+
+}  // namespace

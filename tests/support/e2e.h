@@ -1,0 +1,59 @@
+#ifndef TESTS_E2E_H
+#define TESTS_E2E_H
+
+// Runs the built program in a fresh scratch directory and captures what it
+// leaves behind.
+
+#include <string>
+#include <vector>
+
+#include "odb_Writer.h"
+
+/// A fresh temporary directory, removed with everything in it at the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& text) const;
+    /// The file's bytes; fails the test when it can't be read.
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    /// The names the directory holds, sorted.
+    std::vector<std::string> entries() const;
+    /// Writes `database` as `name` in format `version`.
+    void writeDatabase(const std::string& name, const odbw::Database& database,
+                       int version = odbw::kCurrentVersion) const;
+
+private:
+    std::string path_;
+};
+
+struct RunResult {
+    int status = -1;      // exit status, or 128 + signal number
+    std::string out;      // standard output
+    std::string err;      // standard error
+};
+
+/// Runs the built program with `args` (argv[1] on; argv[0] is `programName`)
+/// in `dir`, with no standard input.
+RunResult runQuarnex(const ScratchDir& dir, const std::vector<std::string>& args,
+                     const std::string& programName = "quarnex");
+
+/// Runs `binary` the way runQuarnex runs the program.
+RunResult runProgram(const std::string& binary, const ScratchDir& dir,
+                     const std::vector<std::string>& args, const std::string& programName);
+
+/// "ODB EXTRACTIONS\n" followed by each line and "\n".
+std::string configText(const std::vector<std::string>& lines);
+
+/// Writes `database` as "model.odb" and `configText(lines)` as "config.txt" in
+/// `dir`, runs "-odb model.odb -config config.txt" and returns the result.
+RunResult runOn(const ScratchDir& dir, const odbw::Database& database,
+                const std::vector<std::string>& lines);
+
+#endif

@@ -1,0 +1,120 @@
+// The percentile rank and the engineering selections.
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engineering.h"
+
+namespace {
+
+TEST(EngineeringTest, MaxfunctionIsStrictlyGreater) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(maxfunction(2.0, 1.0));
+    EXPECT_FALSE(maxfunction(1.0, 2.0));
+    EXPECT_FALSE(maxfunction(1.0, 1.0));
+    EXPECT_FALSE(maxfunction(nan, 1.0));
+    EXPECT_FALSE(maxfunction(1.0, nan));
+}
+
+struct RankCase {
+    double per;
+    int n;
+    int rank;
+};
+
+TEST(EngineeringTest, RankFormsTheProductFirstAndTruncates) {
+    const RankCase cases[] = {
+        {29, 100, 29}, {5, 19, 0}, {5, 20, 1}, {10, 7, 0}, {10, 9, 0}, {10, 10, 1},
+        {50, 4, 2},    {100, 5, 5}, {0, 1000, 0}, {99, 1, 0}, {100, 1, 1}, {50, 0, 0},
+        // Outside 0..100 the rank stays inside the list.
+        {-10, 50, 0}, {150, 4, 4}, {1e300, 4, 4}, {std::nan(""), 4, 0},
+    };
+    for (const RankCase& c : cases)
+        EXPECT_EQ(percentileRank(c.per, c.n), c.rank) << "per " << c.per << ", n " << c.n;
+}
+
+struct SelectionCase {
+    std::vector<double> values;
+    int rank;
+    double plainMax, plainMin;  // what the caller accumulated
+    double enggMax, enggMin;
+};
+
+template <class T>
+void expectSelections(const SelectionCase& c) {
+    std::vector<T> list(c.values.begin(), c.values.end());
+    const int n = static_cast<int>(list.size());
+    // Minimum first, on the same list the maximum then works on.
+    EXPECT_EQ(engineeringMin(list.data(), n, c.rank, c.plainMin), c.enggMin);
+    EXPECT_EQ(engineeringMax(list.data(), n, c.rank, c.plainMax), c.enggMax);
+}
+
+TEST(EngineeringTest, SelectsTheRankFromEachEnd) {
+    const SelectionCase cases[] = {
+        {{725, 472, 305, 175}, 2, 725, 175, 472, 305},
+        {{175, 305, 472, 725}, 2, 725, 175, 472, 305},
+        {{9, 7, 7, 3}, 1, 9, 3, 9, 3},
+        {{9, 7, 7, 3}, 2, 9, 3, 7, 7},
+        {{3, 7, 9, 7}, 3, 9, 3, 7, 7},
+        {{9, 7, 7, 3}, 4, 9, 3, 3, 9},
+        // Rank 0 gives the caller's extremes, whatever the list holds.
+        {{4, 1, 2}, 0, 40, -10, 40, -10},
+        {{5}, 1, 5, 5, 5, 5},
+        {{5}, 0, 5, 5, 5, 5},
+        {{}, 0, -1e308, 1e308, -1e308, 1e308},
+        // A rank beyond the list counts as its length; a negative one as 0.
+        {{1, 2, 3}, 7, 3, 1, 1, 3},
+        {{}, 3, -1, 1, -1, 1},
+        {{1, 2, 3}, -2, 3, 1, 3, 1},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "rank " << c.rank << ", n " << c.values.size());
+        expectSelections<double>(c);
+        expectSelections<float>(c);
+    }
+}
+
+TEST(EngineeringTest, RankTwentyNineOfAHundred) {
+    std::vector<double> list;
+    for (int i = 1; i <= 100; ++i) list.push_back((i * 37) % 101);  // 1..100, shuffled
+    const int rank = percentileRank(29, 100);
+    EXPECT_EQ(engineeringMin(list.data(), 100, rank, 1), 29);
+    EXPECT_EQ(engineeringMax(list.data(), 100, rank, 100), 72);
+}
+
+TEST(EngineeringTest, NotANumberRanksAfterEveryNumber) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> values = {nan, 4, nan, 1, 3, nan, 2};  // four numbers
+    for (int rank = 1; rank <= 4; ++rank) {
+        std::vector<double> list = values;
+        EXPECT_EQ(engineeringMin(list.data(), 7, rank, 1), rank);
+        EXPECT_EQ(engineeringMax(list.data(), 7, rank, 4), 5 - rank);
+    }
+    std::vector<double> list = values;
+    EXPECT_TRUE(std::isnan(engineeringMin(list.data(), 7, 5, 1)));
+    EXPECT_TRUE(std::isnan(engineeringMax(list.data(), 7, 7, 4)));
+    std::vector<float> floats(values.begin(), values.end());
+    EXPECT_EQ(engineeringMax(floats.data(), 7, 2, 4), 3);
+    EXPECT_TRUE(std::isnan(engineeringMax(floats.data(), 7, 6, 4)));
+}
+
+TEST(EngineeringTest, FloatListsRankInSinglePrecision) {
+    // 0.1f widened differs from 0.1: the result is the float's own value.
+    std::vector<float> list = {0.1f, 0.3f, 0.2f};
+    EXPECT_EQ(engineeringMax(list.data(), 3, 2, 0.3), static_cast<double>(0.2f));
+    EXPECT_EQ(engineeringMin(list.data(), 3, 1, 0.1), static_cast<double>(0.1f));
+}
+
+TEST(EngineeringTest, SelectionStaysInsideTheList) {
+    // Guards on both sides: a selection that strays past n moves them.
+    std::vector<double> padded = {-100, 5, 1, 4, 2, 3, 100};
+    EXPECT_EQ(engineeringMax(padded.data() + 1, 5, 9, 5), 1);
+    EXPECT_EQ(engineeringMin(padded.data() + 1, 5, 9, 1), 5);
+    EXPECT_EQ(padded.front(), -100);
+    EXPECT_EQ(padded.back(), 100);
+}
+
+}  // namespace

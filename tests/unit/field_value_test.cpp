@@ -1,0 +1,220 @@
+// The two extractors a set pass reads every field value through.
+
+#include <cfloat>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "field_value.h"
+#include "odb_API.h"
+#include "open_database.h"
+#include "release.h"
+#include "scoped_value.h"
+#include "statistics_values.h"
+
+namespace {
+
+// What the hand-back values hold before an extraction; a value still holding
+// it received nothing.
+constexpr double kUntouched = 99.0;
+
+struct Case {
+    const char* name;            // also the field output's name
+    int type;
+    int precision;               // 0 single, 1 double
+    std::vector<double> data;
+    bool present[kSlotCount];    // the present-component flags handed in
+    double vector[3];            // vecXMax, vecYMax, vecZMax afterwards
+    double slots[kSlotCount];    // S11Max ... S23Max afterwards
+    int slotsFilled;
+};
+
+constexpr double U = kUntouched;
+
+const Case kCases[] = {
+    {"scalar_single", 2, 0, {0.1}, {}, {U, U, U}, {U, U, U, U, U, U}, 0},
+    {"scalar_double", 2, 1, {0.1}, {}, {U, U, U}, {U, U, U, U, U, U}, 0},
+    {"vector_single", 3, 0, {3, 4, 12}, {}, {3, 4, 12}, {U, U, U, U, U, U}, 0},
+    {"vector_double", 3, 1, {0.1, 0.2, 0.3}, {}, {0.1, 0.2, 0.3}, {U, U, U, U, U, U}, 0},
+    {"vector_2d", 3, 0, {3, 4}, {}, {3, 4, 0}, {U, U, U, U, U, U}, 0},
+    {"tensor_single", 5, 0, {1, 2, 3, 4, 5, 6}, {true, true, true, true, true, true},
+     {U, U, U}, {1, 2, 3, 4, 5, 6}, 6},
+    {"tensor_double", 6, 1, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {true, true, true, true, true, true},
+     {U, U, U}, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 6},
+    // Plane stress: 11, 22 and 12 take data positions 0, 1 and 2.
+    {"plane_stress", 8, 0, {1, 2, 3}, {true, true, false, true, false, false}, {U, U, U},
+     {1, 2, U, 3, U, U}, 3},
+    // Fewer data positions than present slots: the later slots get nothing.
+    {"short_tensor", 9, 1, {7, 8}, {true, true, true, true, false, false}, {U, U, U},
+     {7, 8, U, U, U, U}, 2},
+    {"boolean", 1, 0, {1}, {}, {U, U, U}, {U, U, U, U, U, U}, 0},
+    {"quaternion", 4, 0, {1, 2, 3, 4}, {true, true, true, true, false, false}, {U, U, U},
+     {U, U, U, U, U, U}, 0},
+};
+
+const std::vector<std::string> kTensorLabels = {"S11", "S22", "S33", "S12", "S13", "S23"};
+
+odbw::FieldOutput fieldOf(const Case& c) {
+    odbw::Block block;
+    block.instance = "PART-1-1";
+    block.baseElementType = "C3D8";
+    block.precision = c.precision;
+    block.length = 1;
+    block.width = static_cast<int>(c.data.size());
+    if (c.precision == 0)
+        block.data.assign(c.data.begin(), c.data.end());
+    else
+        block.dataDouble = c.data;
+    block.numberOfElements = 1;
+    block.elementLabels = {1};
+    block.integrationPoints = {1};
+    odbw::FieldOutput field;
+    field.name = c.name;
+    field.description = c.name;
+    field.type = c.type;
+    field.componentLabels.assign(kTensorLabels.begin(), kTensorLabels.begin() + block.width);
+    field.locations = {3};
+    field.blocks = {block};
+    return field;
+}
+
+odbw::Database caseDatabase() {
+    odbw::Frame frame;
+    frame.incrementNumber = 1;
+    for (const Case& c : kCases) frame.fieldOutputs.push_back(fieldOf(c));
+    odbw::Step step;
+    step.name = "Step-1";
+    step.frames = {frame};
+    odbw::Database database;
+    database.name = "values";
+    database.parts.push_back({"PART-1", {}, {}});
+    database.assembly.instances.push_back({"PART-1-1", "PART-1", {}, {}});
+    database.steps = {step};
+    return database;
+}
+
+double* const kVector[3] = {&vecXMax, &vecYMax, &vecZMax};
+
+void resetHandBack() {
+    for (double* v : kVector) *v = kUntouched;
+    for (int s = 0; s < kSlotCount; ++s) {
+        tensorCompPtr[s] = tensorMax[s];
+        *tensorMax[s] = kUntouched;
+    }
+}
+
+// The characteristic quantity the value's type asks for, from the API itself.
+double expectedQuantity(const Case& c, const odb_FieldValue& value) {
+    if (c.type == 2) return c.precision == 0 ? static_cast<double>(static_cast<float>(c.data[0]))
+                                             : c.data[0];
+    if (c.type == 3) return value.magnitude();
+    if (c.type >= 5) return value.mises();
+    return 0.0;
+}
+
+// A single-precision datum arrives as the float widened, a double one unrounded.
+double stored(const Case& c, double datum) {
+    if (datum == kUntouched || c.precision != 0) return datum;
+    return static_cast<float>(datum);
+}
+
+class FieldValueTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { database_ = new OpenDatabase(caseDatabase()); }
+    static void TearDownTestSuite() {
+        delete database_;
+        database_ = nullptr;
+    }
+    static odb_FieldValue valueOf(const Case& c) {
+        odb_Frame frame = database_->odb().steps()["Step-1"].frames()[0];
+        return frame.fieldOutputs()[c.name].values().constGet(0);
+    }
+    static OpenDatabase* database_;
+};
+
+OpenDatabase* FieldValueTest::database_ = nullptr;
+
+TEST_F(FieldValueTest, QuantityAndComponentsByTypeAndPrecision) {
+    ScopedValue<bool> components(extract_field_components, true);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const odb_FieldValue value = valueOf(c);
+        resetHandBack();
+        int slotsFilled = -1;
+        EXPECT_EQ(odbE_printFieldValue(value, c.present, slotsFilled), expectedQuantity(c, value));
+        EXPECT_EQ(slotsFilled, c.slotsFilled);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(*kVector[k], stored(c, c.vector[k])) << "vector " << k;
+        for (int s = 0; s < kSlotCount; ++s)
+            EXPECT_EQ(*tensorMax[s], stored(c, c.slots[s])) << "slot " << kSlotNames[s];
+    }
+}
+
+TEST_F(FieldValueTest, ComponentsOffLeaveHandBackValuesAlone) {
+    ScopedValue<bool> components(extract_field_components, false);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const odb_FieldValue value = valueOf(c);
+        resetHandBack();
+        int slotsFilled = -1;
+        EXPECT_EQ(odbE_printFieldValue(value, c.present, slotsFilled), expectedQuantity(c, value));
+        EXPECT_EQ(slotsFilled, 0);
+        for (double* v : kVector) EXPECT_EQ(*v, kUntouched);
+        for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(*tensorMax[s], kUntouched);
+    }
+}
+
+TEST_F(FieldValueTest, ComponentsGoThroughTheTensorPointers) {
+    ScopedValue<bool> components(extract_field_components, true);
+    double elsewhere[kSlotCount] = {};
+    resetHandBack();
+    for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = &elsewhere[s];
+    odbE_printFieldValue(valueOf(kCases[5]), kCases[5].present);
+    for (int s = 0; s < kSlotCount; ++s) {
+        EXPECT_EQ(elsewhere[s], s + 1.0);
+        EXPECT_EQ(*tensorMax[s], kUntouched);
+    }
+}
+
+TEST_F(FieldValueTest, DefaultValueGivesZeroAndReadsNothing) {
+    ScopedValue<bool> components(extract_field_components, true);
+    const bool all[kSlotCount] = {true, true, true, true, true, true};
+    resetHandBack();
+    EXPECT_EQ(odbE_printFieldValue(odb_FieldValue(), all), 0.0);
+    for (double* v : kVector) EXPECT_EQ(*v, kUntouched);
+    for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(*tensorMax[s], kUntouched);
+}
+
+TEST_F(FieldValueTest, InvariantsByIndex) {
+    const odb_FieldValue v = valueOf(kCases[5]);
+    const double expected[9] = {v.tresca(),       v.press(),
+                                v.inv3(),         v.maxPrincipal(),
+                                v.midPrincipal(), v.minPrincipal(),
+                                v.maxInPlanePrincipal(), v.minInPlanePrincipal(),
+                                v.outOfPlanePrincipal()};
+    for (int index = 0; index < 9; ++index)
+        EXPECT_EQ(odbE_getTensorValue(v, index), expected[index]) << "index " << index;
+    for (int index : {9, -1, INT_MIN, INT_MAX})
+        EXPECT_EQ(odbE_getTensorValue(v, index), -DBL_MAX) << "index " << index;
+}
+
+// Older releases read components through data() whatever the precision, so a
+// double-precision value raises the API's precision exception there.
+TEST_F(FieldValueTest, ReleaseReadsDoubleComponents) {
+    ScopedValue<bool> components(extract_field_components, true);
+    resetHandBack();
+    const Case& doubleVector = kCases[3];
+    if (kReadsComponentsInTheirPrecision) {
+        odbE_printFieldValue(valueOf(doubleVector), doubleVector.present);
+        EXPECT_EQ(vecXMax, 0.1);
+    } else {
+        EXPECT_THROW(odbE_printFieldValue(valueOf(doubleVector), doubleVector.present),
+                     odb_Exception);
+    }
+    // The scalar datum is read in its own precision in every release.
+    EXPECT_EQ(odbE_printFieldValue(valueOf(kCases[1]), kCases[1].present), 0.1);
+}
+
+}  // namespace

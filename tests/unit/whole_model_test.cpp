@@ -1,0 +1,175 @@
+// Whole-model lines: the merge of the blocks, the spring rule, the three forms.
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "field_fixture.h"
+#include "release.h"
+#include "statistics_values.h"
+#include "whole_model.h"
+
+namespace {
+
+constexpr int kScalar = 2, kVector = 3, kTensor = 5;
+constexpr int kSingle = 0, kDouble = 1;
+constexpr int kNodal = 0;
+const std::string kPrefix = "Step_1__Frame_1__F";
+
+class WholeModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+
+    /// The whole-model lines of `field` as the walk would write them.
+    static std::string lines(const odbw::FieldOutput& field) {
+        OpenField open(field);
+        odb_FieldOutput& output = open.field();
+        std::ostringstream out;
+        odbE_printFieldBulkDataCon(output.bulkDataBlocks(), out, "Step-1", 1, output.name(),
+                                   output.validInvariants(), output.isComplex());
+        return out.str();
+    }
+};
+
+/// One line per statistic of `quantity` ("" for none), with its value text.
+std::string group(const std::string& quantity,
+                  const std::vector<std::pair<std::string, std::string>>& statistics) {
+    std::string text;
+    for (const auto& statistic : statistics)
+        text += kPrefix + (quantity.empty() ? "" : "__" + quantity) + "__" + statistic.first +
+                "\t" + statistic.second + "\n";
+    return text;
+}
+
+std::string keysOf(const std::string& text) {
+    std::istringstream in(text);
+    std::string line, keys;
+    while (std::getline(in, line)) keys += line.substr(0, line.find('\t')) + "\n";
+    return keys;
+}
+
+/// Two node-based scalar blocks; at 50 percent the first gives 5, -2, 4, -1
+/// and the second 7, 2, 6, 3 (max, min, enggmax, enggmin).
+odbw::FieldOutput twoBlocks(const std::string& firstType, const std::string& secondType) {
+    odbw::FieldOutput field =
+        makeField(kScalar, {makeBlock(kScalar, 1, {5, 4, -1, -2}, kDouble, kNodal),
+                            makeBlock(kScalar, 1, {7, 6, 3, 2}, kSingle, kNodal)});
+    field.blocks[0].baseElementType = firstType;
+    field.blocks[1].baseElementType = secondType;
+    return field;
+}
+
+TEST_F(WholeModelTest, BlocksMergeIntoTheWidestValues) {
+    engg_max = engg_min = true;
+    per = 50;
+    EXPECT_EQ(lines(twoBlocks("C3D8", "C3D8")),
+              group("", {{"max", "7"}, {"min", "-2"}, {"enggmax", "6"}, {"enggmin", "-1"}}));
+}
+
+TEST_F(WholeModelTest, ReleaseSpringElementsInTheFirstBlockLeaveTheLastBlockAlone) {
+    engg_max = engg_min = true;
+    per = 50;
+    const std::string merged =
+        group("", {{"max", "7"}, {"min", "-2"}, {"enggmax", "6"}, {"enggmin", "-1"}});
+    const std::string last =
+        group("", {{"max", "7"}, {"min", "2"}, {"enggmax", "6"}, {"enggmin", "3"}});
+    EXPECT_EQ(lines(twoBlocks("C3D8", "SPRINGA")), merged);
+    EXPECT_EQ(lines(twoBlocks("spring1", "C3D8")), merged);
+    EXPECT_EQ(lines(twoBlocks("SPRING2", "C3D8")), kHasSpringRule ? last : merged);
+}
+
+TEST_F(WholeModelTest, AResultThatIsNotANumberChangesNothing) {
+    engg_max = engg_min = true;
+    per = 100;  // rank 4: past the two numbers of the first block
+    const double nan = std::nan("");
+    odbw::FieldOutput field =
+        makeField(kScalar, {makeBlock(kScalar, 1, {nan, 1, nan, 2}, kDouble, kNodal),
+                            makeBlock(kScalar, 1, {7, 6, 3, 2}, kDouble, kNodal)});
+    EXPECT_EQ(lines(field),
+              group("", {{"max", "7"}, {"min", "1"}, {"enggmax", "2"}, {"enggmin", "7"}}));
+}
+
+TEST_F(WholeModelTest, EmptyBlockGivesTheStartValuesAndNoBlockNoLine) {
+    EXPECT_EQ(lines(makeField(kScalar, {})), "");
+    engg_max = true;
+    EXPECT_EQ(lines(makeField(kScalar, {makeBlock(kScalar, 1, {}, kDouble, kNodal)})),
+              group("", {{"max", "-1.79769e+308"},
+                         {"min", "1.79769e+308"},
+                         {"enggmax", "-1.79769e+308"}}));
+}
+
+TEST_F(WholeModelTest, TensorLinesCarryMisesThenThePresentComponents) {
+    extract_field_components = engg_max = true;
+    odbw::FieldOutput field = makeField(kTensor, {makeBlock(kTensor, 3, {4, 2, 1}, kSingle, 1)});
+    field.componentLabels = {"S11", "S22", "S12"};
+    // Mises of s11 4, s22 2, s12 1: sqrt(0.5 (4 + 4 + 16) + 3) = sqrt(15).
+    const std::string mises = "3.87298";
+    EXPECT_EQ(lines(field), group("mises", {{"max", mises}, {"min", mises}, {"enggmax", mises}}) +
+                                group("11", {{"max", "4"}, {"min", "4"}, {"enggmax", "4"}}) +
+                                group("22", {{"max", "2"}, {"min", "2"}, {"enggmax", "2"}}) +
+                                group("12", {{"max", "1"}, {"min", "1"}, {"enggmax", "1"}}));
+    extract_field_components = false;
+    EXPECT_EQ(lines(field), group("mises", {{"max", mises}, {"min", mises}, {"enggmax", mises}}));
+}
+
+TEST_F(WholeModelTest, ComponentGroupsGatherTheLabelsOfEveryTensorBlock) {
+    extract_field_components = true;
+    odbw::Block four = makeBlock(kTensor, 4, {1, 2, 3, 4}, kSingle, 1);
+    four.ownComponentLabels = true;
+    four.componentLabels = {"S11", "S22", "S33", "S12"};
+    odbw::Block six = makeBlock(kTensor, 6, {1, 2, 3, 4, 5, 6}, kSingle, 1);
+    const std::string keys = keysOf(group("mises", {{"max", ""}, {"min", ""}}) +
+                                    group("11", {{"max", ""}, {"min", ""}}) +
+                                    group("22", {{"max", ""}, {"min", ""}}) +
+                                    group("33", {{"max", ""}, {"min", ""}}) +
+                                    group("12", {{"max", ""}, {"min", ""}}) +
+                                    group("13", {{"max", ""}, {"min", ""}}) +
+                                    group("23", {{"max", ""}, {"min", ""}}));
+    EXPECT_EQ(keysOf(lines(makeField(kTensor, {four, six}))), keys);
+    EXPECT_EQ(keysOf(lines(makeField(kTensor, {six, four}))), keys);
+}
+
+TEST_F(WholeModelTest, VectorLinesRunMagnitudeThenComponentsByStatistic) {
+    extract_field_components = engg_min = true;
+    vecZEnggMin = 0.5;  // width 2: component 3 gets no selection and keeps it
+    odbw::FieldOutput field =
+        makeField(kVector, {makeBlock(kVector, 2, {3, 4, 6, -8}, kDouble, kNodal)});
+    EXPECT_EQ(lines(field), group("mag", {{"max", "10"}, {"min", "5"}, {"enggmin", "5"}}) +
+                                group("1", {{"max", "6"}, {"min", "3"}}) +
+                                group("2", {{"max", "4"}, {"min", "-8"}}) +
+                                group("3", {{"max", "-1.79769e+308"}, {"min", "1.79769e+308"}}) +
+                                group("1", {{"enggmin", "3"}}) + group("2", {{"enggmin", "-8"}}) +
+                                group("3", {{"enggmin", "0.5"}}));
+}
+
+TEST_F(WholeModelTest, VectorExtremesStartAtTheFirstBlockOnlyWithComponents) {
+    vecXMax = 777;
+    odbw::FieldOutput field =
+        makeField(kVector, {makeBlock(kVector, 1, {3}, kSingle, kNodal)});
+    EXPECT_EQ(lines(field), group("mag", {{"max", "3"}, {"min", "3"}}));
+    EXPECT_EQ(vecXMax, 777);
+    extract_field_components = true;
+    lines(field);
+    EXPECT_EQ(vecXMax, 3) << "a node-based single block runs on from the start values";
+}
+
+TEST_F(WholeModelTest, TheLastBlockChoosesTheForm) {
+    extract_field_components = true;
+    odbw::FieldOutput field = makeField(
+        kTensor, {makeBlock(kTensor, 6, {1, 0, 0, 0, 0, 0}, kSingle, 1),
+                  makeBlock(kVector, 3, {0, 3, 4}, kSingle, kNodal)});
+    field.blocks[1].type = kVector;
+    EXPECT_EQ(keysOf(lines(field)),
+              keysOf(group("mag", {{"max", ""}, {"min", ""}}) +
+                     group("1", {{"max", ""}, {"min", ""}}) + group("2", {{"max", ""}, {"min", ""}}) +
+                     group("3", {{"max", ""}, {"min", ""}})));
+    field.blocks[1].type = kScalar;
+    EXPECT_EQ(keysOf(lines(field)), keysOf(group("", {{"max", ""}, {"min", ""}})));
+}
+
+}  // namespace

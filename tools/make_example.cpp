@@ -1,0 +1,201 @@
+// Writes "example.odb" and "example.cfg" into the directory given on the
+// command line: a bar of four brick elements, clamped at one end, loaded in a
+// first step and unloaded in a second. `make demo` runs quarnex on them. The
+// file is also meant as a short example of building a database with the
+// writer of odb_Writer.h.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "odb_Enum.h"
+#include "odb_Exception.h"
+#include "odb_Writer.h"
+
+namespace {
+
+using namespace odb_Enum;
+
+constexpr int kElements = 4;          // elements 1..4 along x, one unit long each
+constexpr int kNodes = 4 * (kElements + 1);  // four corner nodes per cross-section
+
+// Node n lies in cross-section (n - 1) / 4, at x = that index.
+double nodeX(int node) { return double((node - 1) / 4); }
+
+std::vector<int> labels(int first, int last) {
+    std::vector<int> result;
+    for (int label = first; label <= last; ++label) result.push_back(label);
+    return result;
+}
+
+// Stress at the one integration point of each element, growing with the load
+// factor: bending along the bar, some transverse stress and shear.
+odbw::FieldOutput stress(double load) {
+    odbw::Block block;
+    block.position = INTEGRATION_POINT;
+    block.instance = "PLATE-1";
+    block.baseElementType = "C3D8R";
+    block.length = kElements;
+    block.width = 6;
+    block.numberOfElements = kElements;
+    for (int element = 1; element <= kElements; ++element) {
+        block.elementLabels.push_back(element);
+        block.integrationPoints.push_back(1);
+        const float s[6] = {float(load * 200 * (kElements + 1 - element)),
+                            float(load * 20 * element), float(load * 5),
+                            float(load * 30), 0.0f, float(load * -10)};
+        block.data.insert(block.data.end(), s, s + 6);
+    }
+    odbw::FieldOutput field;
+    field.name = "S";
+    field.description = "Stress components";
+    field.type = TENSOR_FULL_3D;
+    field.componentLabels = {"S11", "S22", "S33", "S12", "S13", "S23"};
+    field.validInvariants = {MISES, MAX_PRINCIPAL, MID_PRINCIPAL, MIN_PRINCIPAL,
+                             TRESCA, PRESS, INV3};
+    field.locations = {INTEGRATION_POINT};
+    field.blocks = {block};
+    return field;
+}
+
+// Nodal displacement: stretching along the bar and a bending deflection.
+odbw::FieldOutput displacement(double load) {
+    odbw::Block block;
+    block.position = NODAL;
+    block.instance = "PLATE-1";
+    block.length = kNodes;
+    block.width = 3;
+    block.nodeLabels = labels(1, kNodes);
+    for (int node = 1; node <= kNodes; ++node) {
+        const double x = nodeX(node);
+        const float u[3] = {float(load * 0.01 * x), float(load * -0.002 * x * x), 0.0f};
+        block.data.insert(block.data.end(), u, u + 3);
+    }
+    odbw::FieldOutput field;
+    field.name = "U";
+    field.description = "Spatial displacement";
+    field.type = VECTOR;
+    field.componentLabels = {"U1", "U2", "U3"};
+    field.validInvariants = {MAGNITUDE};
+    field.locations = {NODAL};
+    field.blocks = {block};
+    return field;
+}
+
+// One value per element: the volume, which grows a little under the load.
+odbw::FieldOutput volume(double load) {
+    odbw::Block block;
+    block.position = WHOLE_ELEMENT;
+    block.instance = "PLATE-1";
+    block.baseElementType = "C3D8R";
+    block.length = kElements;
+    block.width = 1;
+    block.numberOfElements = kElements;
+    block.elementLabels = labels(1, kElements);
+    block.integrationPoints.assign(kElements, 1);
+    for (int element = 1; element <= kElements; ++element)
+        block.data.push_back(float(1.0 + load * 0.001 * (kElements + 1 - element)));
+    odbw::FieldOutput field;
+    field.name = "EVOL";
+    field.description = "Element volume";
+    field.type = SCALAR;
+    field.locations = {WHOLE_ELEMENT};
+    field.blocks = {block};
+    return field;
+}
+
+odbw::Frame frame(int increment, double stepTime, double load) {
+    char description[64];
+    std::snprintf(description, sizeof description, "Increment %6d: Step Time = %10.4f",
+                  increment, stepTime);
+    return {description, increment, {stress(load), displacement(load), volume(load)}};
+}
+
+// A history output of (step time, value) samples, the value linear in the load.
+odbw::HistoryOutput history(const std::string& name, const std::vector<double>& loads,
+                            double full) {
+    odbw::HistoryOutput output{name, {}};
+    for (size_t i = 0; i < loads.size(); ++i)
+        output.samples.push_back({float(double(i) / (loads.size() - 1)), float(full * loads[i])});
+    return output;
+}
+
+// A step with one frame per load factor and two history regions: the whole
+// assembly (no node, no element) and the tip node 20.
+odbw::Step step(const std::string& name, const std::vector<double>& loads) {
+    odbw::Step step;
+    step.name = name;
+    step.mass = 31.4;
+    step.massCenter = {2.0, 0.5, 0.5};
+    step.inertiaAboutCenter = {5.2333, 44.483, 44.483, 0.0, 0.0, 0.0};
+    step.inertiaAboutOrigin = {20.933, 177.93, 177.93, -31.4, -31.4, -7.85};
+
+    odbw::HistoryRegion assembly{"Assembly ASSEMBLY", "Output at assembly ASSEMBLY", {}, {}};
+    assembly.outputs = {history("ALLIE", loads, 12.5), history("ALLKE", loads, 0.0)};
+    odbw::HistoryRegion tip{"Node PLATE-1.20", "Output at part instance PLATE-1 node 20", {}, {}};
+    tip.point.node = 20;
+    tip.outputs = {history("U2", loads, -0.032), history("RF2", loads, 150.0)};
+    step.historyRegions = {assembly, tip};
+
+    for (size_t i = 0; i < loads.size(); ++i)
+        step.frames.push_back(frame(int(i), double(i) / (loads.size() - 1), loads[i]));
+    return step;
+}
+
+odbw::Database example() {
+    odbw::Database db;
+    db.name = "example";
+    db.parts = {{"PLATE",
+                 {{"CLAMPED_END", {{"", {1}}}}},
+                 {{"TIP", {{"", labels(17, 20)}}}}}};
+    db.assembly.instances = {{"PLATE-1", "PLATE",
+                              {{"MIDDLE", {{"PLATE-1", {2, 3}}}}},
+                              {{"LOADED", {{"PLATE-1", labels(17, 20)}}}}}};
+    db.assembly.elementSets = {{"ALL_ELEMENTS", {{"PLATE-1", labels(1, kElements)}}}};
+    db.assembly.nodeSets = {{"SUPPORT", {{"PLATE-1", labels(1, 4)}}}};
+    db.steps = {step("Step-1", {0.0, 0.5, 1.0}), step("Step-2", {1.0, 0.25})};
+    return db;
+}
+
+// Keywords count from the "ODB EXTRACTIONS" line on; the line above it is free text.
+const char* const kConfiguration =
+    "Example configuration of quarnex: every keyword below is switched on.\n"
+    "ODB EXTRACTIONS\n"
+    "EXTRACT_MASS\n"
+    "EXTRACT_HISTORY\n"
+    "MINMAX_HISTORY\n"
+    "EXTRACT_FIELD\n"
+    "EXTRACT_STRESS\n"
+    "EXTRACT_SPATIAL\n"
+    "EXTRACT_ELEMENT\n"
+    "EXTRACT_FIELD_SETS\n"
+    "ENGINEERING_MAX\n"
+    "ENGINEERING_MIN\n"
+    "PERCENTAGE=10\n"
+    "TENSOR_INVARIANTS\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: make_example OUTPUT_DIRECTORY\n";
+        return 2;
+    }
+    const std::string dir = argv[1];
+    try {
+        odbw::writeOdb(dir + "/example.odb", example());
+    } catch (const nex_Exception& e) {
+        std::cerr << "**ERROR** " << e.message() << "\n";
+        return 1;
+    }
+    std::ofstream config(dir + "/example.cfg");
+    config << kConfiguration;
+    config.close();
+    if (!config) {
+        std::cerr << "**ERROR** cannot write " << dir << "/example.cfg\n";
+        return 1;
+    }
+    return 0;
+}

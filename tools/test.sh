@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Every test: the default build, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the builds for older API releases.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+# (release builds) cmake arguments up to an optional "--", ctest arguments after it.
+run_suite() {  # name, extra cmake arguments... [-- ctest arguments...]
+  local dir=$1; shift
+  local cmake_args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  echo "== $dir: configure and build"
+  cmake -S . -B "$dir" "${cmake_args[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs" >/dev/null
+  echo "== $dir: tests"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+}
+
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEX_SANITIZE=ON -DQUARNEX_BENCH=OFF
+
+# --- API releases and Windows (release builds) ---
+# The oldest release runs the whole suite; 2017 and 2018 run the tests that
+# depend on the release (named *Release*, see tests/CMakeLists.txt).
+run_suite build-2016 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEX_API_RELEASE=2016 -DQUARNEX_BENCH=OFF
+for release in 2017 2018; do
+  run_suite "build-$release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEX_API_RELEASE="$release" \
+    -DQUARNEX_BENCH=OFF -- -R Release --no-tests=error
+done
+tools/windows-check.sh
+# --- end of release builds ---
