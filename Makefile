@@ -1,6 +1,8 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+# (demo) Keeps the build's output to its progress lines.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps build demo test bench clean
 

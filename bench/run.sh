@@ -3,8 +3,8 @@
 # generates the databases once into bench/data/ (kept between runs, made anew
 # only when the generator or its options change), then times quarnex and the
 # floor (bench/floor.cpp) in turn over several runs for two configurations,
-# whole model and with sets and invariants, and prints medians of wall time
-# and peak memory, the ratio of quarnex to the floor, the scaling runs as
+# whole model and with sets and invariants, and prints medians of wall time,
+# CPU time and peak memory, the ratio of quarnex to the floor, the scaling runs as
 # ratios to the base run, and whether the targets hold.
 #
 #   bench/run.sh            the full benchmark (5 runs, about 2 million rows per
@@ -42,7 +42,8 @@ generate=$build/bench/bench_generate
 floor=$build/bench/bench_floor
 
 # The databases: the base, twice and four times the elements with the sets
-# unchanged, and twice the number of sets of the same size.
+# unchanged, twice the number of sets of the same size, and three times the
+# frames (memory must not grow with them).
 if [ "$mode" = smoke ]; then
   common="--springs 20 --elset-size 200 --nset-size 200 --regions 3 --history-length 100"
   base=2000
@@ -55,8 +56,9 @@ declare -A db_options=(
   [elements2x]="--elements $((2 * base)) --elsets 4 --nsets 2"
   [elements4x]="--elements $((4 * base)) --elsets 4 --nsets 2"
   [sets2x]="--elements $base --elsets 8 --nsets 4"
+  [frames3x]="--elements $base --elsets 4 --nsets 2 --frames 6"
 )
-databases=(base elements2x elements4x sets2x)
+databases=(base elements2x elements4x sets2x frames3x)
 
 # Each database's name carries a hash of the generator's and the writer's
 # sources and of its options, so a change of either makes it anew.
@@ -93,15 +95,16 @@ write_config "$data/work-whole"
 write_config "$data/work-sets" EXTRACT_FIELD_SETS TENSOR_INVARIANTS
 declare -A floor_options=([whole]="" [sets]="--sets")
 
-# Runs one command under /usr/bin/time in `dir`; appends "seconds KiB" to `out`.
+# Runs one command under /usr/bin/time in `dir`; appends "wall-seconds KiB
+# cpu-seconds" to `out`.
 timed() {  # out, dir, command...
   local out=$1 dir=$2; shift 2
-  if ! (cd "$dir" && /usr/bin/time -f "%e %M" -o time.txt "$@" >stdout.txt 2>stderr.txt); then
+  if ! (cd "$dir" && /usr/bin/time -f "%e %M %U %S" -o time.txt "$@" >stdout.txt 2>stderr.txt); then
     echo "bench/run.sh: failed in $dir: $*" >&2
     tail -n 20 "$dir/stderr.txt" >&2
     exit 1
   fi
-  tail -n 1 "$dir/time.txt" >>"$out"
+  tail -n 1 "$dir/time.txt" | awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' >>"$out"
 }
 
 run_quarnex() {  # out, config, database
@@ -130,9 +133,10 @@ median() {  # file, column
 results=$data/results-$mode
 rm -rf "$results"
 mkdir -p "$results"
-measurements=("whole base" "whole elements2x" "whole elements4x" "whole sets2x"
+measurements=("whole base" "whole elements2x" "whole elements4x" "whole sets2x" "whole frames3x"
               "sets base" "sets elements2x" "sets elements4x" "sets sets2x")
 for name in "${databases[@]}"; do cat "${db_paths[$name]}" >/dev/null; done  # warm the page cache
+echo "== load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 for ((run = 1; run <= runs; ++run)); do
   echo "== run $run of $runs"
   for m in "${measurements[@]}"; do
@@ -143,48 +147,54 @@ for ((run = 1; run <= runs; ++run)); do
   done
 done
 
-# Medians: seconds and MiB per program, configuration and database.
-declare -A seconds mib
+# Medians per program, configuration and database: wall and CPU seconds, MiB.
+declare -A wall cpu mib
 for m in "${measurements[@]}"; do
   read -r config name <<<"$m"
   for program in quarnex floor; do
-    file=$results/$program-$config-$name
-    seconds[$program-$config-$name]=$(median "$file" 1)
-    mib[$program-$config-$name]=$(median "$file" 2 | awk '{printf "%.0f", $1 / 1024}')
+    key=$program-$config-$name
+    wall[$key]=$(median "$results/$key" 1)
+    mib[$key]=$(median "$results/$key" 2 | awk '{printf "%.0f", $1 / 1024}')
+    cpu[$key]=$(median "$results/$key" 3)
   done
   largest=$(cat "$results/floor-$config-$name.largest")
   mib[limit-$config-$name]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 2 * b / 1048576 + 64}')
 done
 
-calc() { awk "BEGIN {printf \"%.2f\", $1}"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+# CPU seconds of the set passes: the sets configuration beyond the whole-model
+# one on the same database.
+set_cost() { awk -v a="${cpu[$1-sets-$2]}" -v b="${cpu[$1-whole-$2]}" 'BEGIN {printf "%.2f", a - b}'; }
 
 echo
-echo "medians of $runs run(s); time in seconds, peak resident memory in MiB;"
-echo "limit = twice the largest field output of one frame + 64 MiB"
-printf '%-12s %-11s %9s %8s %6s %12s %10s %10s\n' \
-  configuration database "quarnex s" "floor s" ratio "quarnex MiB" "floor MiB" "limit MiB"
+echo "medians of $runs run(s): wall and CPU (user + system) seconds, peak resident"
+echo "memory in MiB; limit = twice the largest field output of one frame + 64 MiB"
+format='%-6s %-11s %8s %8s %6s %8s %8s %6s %8s %6s %6s\n'
+printf "$format" config database "quarnex" "floor" "" "quarnex" "floor" "" "quarnex" floor limit
+printf "$format" "" "" "wall s" "wall s" ratio "cpu s" "cpu s" ratio MiB MiB MiB
 for m in "${measurements[@]}"; do
   read -r config name <<<"$m"
-  q=${seconds[quarnex-$config-$name]} f=${seconds[floor-$config-$name]}
-  printf '%-12s %-11s %9s %8s %6s %12s %10s %10s\n' "$config" "$name" "$q" "$f" "$(ratio "$q" "$f")" \
-    "${mib[quarnex-$config-$name]}" "${mib[floor-$config-$name]}" "${mib[limit-$config-$name]}"
+  q=quarnex-$config-$name f=floor-$config-$name
+  printf "$format" "$config" "$name" "${wall[$q]}" "${wall[$f]}" "$(ratio "${wall[$q]}" "${wall[$f]}")" \
+    "${cpu[$q]}" "${cpu[$f]}" "$(ratio "${cpu[$q]}" "${cpu[$f]}")" \
+    "${mib[$q]}" "${mib[$f]}" "${mib[limit-$config-$name]}"
 done
 
-# Scaling, as ratios to the base run. The set passes cost what the sets
-# configuration takes beyond the whole-model one on the same database.
-set_cost() { calc "${seconds[$1-sets-$2]} - ${seconds[$1-whole-$2]}"; }
 echo
-echo "scaling (ratio to the base run)     quarnex   floor"
+echo "scaling, ratio to the base run         quarnex  quarnex    floor"
+echo "                                          wall      cpu      cpu"
 for config in whole sets; do
-  for name in elements2x elements4x; do
-    printf '%-35s %7s %7s\n' "$config, $name" \
-      "$(ratio "${seconds[quarnex-$config-$name]}" "${seconds[quarnex-$config-base]}")" \
-      "$(ratio "${seconds[floor-$config-$name]}" "${seconds[floor-$config-base]}")"
+  names="elements2x elements4x"
+  [ "$config" = whole ] && names="$names frames3x"
+  for name in $names; do
+    printf '%-38s %8s %8s %8s\n' "$config, $name" \
+      "$(ratio "${wall[quarnex-$config-$name]}" "${wall[quarnex-$config-base]}")" \
+      "$(ratio "${cpu[quarnex-$config-$name]}" "${cpu[quarnex-$config-base]}")" \
+      "$(ratio "${cpu[floor-$config-$name]}" "${cpu[floor-$config-base]}")"
   done
 done
 for name in sets2x elements2x; do
-  printf '%-35s %7s %7s\n' "set passes alone, $name" \
+  printf '%-38s %8s %8s %8s\n' "set passes alone, $name" "" \
     "$(ratio "$(set_cost quarnex "$name")" "$(set_cost quarnex base)")" \
     "$(ratio "$(set_cost floor "$name")" "$(set_cost floor base)")"
 done
@@ -198,16 +208,16 @@ fi
 judge() {  # description, value, limit
   local verdict=ok
   awk -v v="$2" -v l="$3" 'BEGIN {exit !(v != "-" && v <= l)}' || verdict=MISSED
-  printf '%-6s %-62s %6s (at most %s)\n' "$verdict" "$1" "$2" "$3"
+  printf '%-6s %-58s %6s (at most %s)\n' "$verdict" "$1" "$2" "$3"
 }
 echo
-echo "targets"
-judge "whole model: quarnex / floor" "$(ratio "${seconds[quarnex-whole-base]}" "${seconds[floor-whole-base]}")" 1.3
+echo "targets (times as CPU seconds, which a busy machine disturbs less than wall time)"
+judge "whole model: quarnex / floor" "$(ratio "${cpu[quarnex-whole-base]}" "${cpu[floor-whole-base]}")" 1.3
 for config in whole sets; do
   judge "$config: 2x elements / base" \
-    "$(ratio "${seconds[quarnex-$config-elements2x]}" "${seconds[quarnex-$config-base]}")" 2.2
+    "$(ratio "${cpu[quarnex-$config-elements2x]}" "${cpu[quarnex-$config-base]}")" 2.2
   judge "$config: 4x elements / 2x elements" \
-    "$(ratio "${seconds[quarnex-$config-elements4x]}" "${seconds[quarnex-$config-elements2x]}")" 2.2
+    "$(ratio "${cpu[quarnex-$config-elements4x]}" "${cpu[quarnex-$config-elements2x]}")" 2.2
 done
 judge "set passes: 2x sets / base" "$(ratio "$(set_cost quarnex sets2x)" "$(set_cost quarnex base)")" 2.2
 judge "set passes: 2x elements, same sets / base" \

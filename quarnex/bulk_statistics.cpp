@@ -62,11 +62,14 @@ private:
 /// What the walk over one block of precision T reads and builds.
 template <class T>
 struct BlockWalk {
-    const T* data = nullptr;
-    const float* mises = nullptr;
+    odb_Enum::odb_DataTypeEnum type = odb_Enum::UNDEFINED_TYPE;
     int width = 0;
     int rows = 0;                        // the rows the walk visits
     bool elementBased = false;
+    bool tensorElements = false;         // a tensor kind walked by element: by Mises
+    bool misesOverride = false;          // the Mises extremes replace the block's
+    const T* data = nullptr;
+    const float* mises = nullptr;
     int column[kSlotCount] = {-1, -1, -1, -1, -1, -1};  // of each present tensor slot
     Extremes<T> characteristic;
     Extremes<float> misesRange;
@@ -120,17 +123,18 @@ void findSlotColumns(const odb_SequenceString& labels, int width, int (&column)[
 /// Lists the block's walk fills: the Mises list or the row list for the
 /// engineering values, and one list per component that has a column.
 template <class T>
-void takeLists(BlockWalk<T>& walk, odb_Enum::odb_DataTypeEnum type, bool tensorElements) {
+void takeLists(BlockWalk<T>& walk) {
     if (engg_max || engg_min) {
-        if (tensorElements)
+        if (walk.tensorElements)
             walk.misesList.take(walk.rows);
         else
             walk.rowList.take(walk.rows);
     }
     if (!extract_field_components) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        const bool hasColumn = type == odb_Enum::VECTOR ? s < std::min(walk.width, 3)
-                                                        : tensorElements && walk.column[s] >= 0;
+        const bool hasColumn = walk.type == odb_Enum::VECTOR
+                                   ? s < std::min(walk.width, 3)
+                                   : walk.tensorElements && walk.column[s] >= 0;
         if (hasColumn) walk.components[s].take(walk.rows);
     }
 }
@@ -195,16 +199,15 @@ void walkMises(BlockWalk<T>& walk) {
 /// The engineering values, after the last row. Returns the block's own pair
 /// through enggMin and enggMax, which hold their start on entry.
 template <class T>
-void selectEngineering(BlockWalk<T>& walk, odb_Enum::odb_DataTypeEnum type, bool tensorElements,
-                       double& enggMin, double& enggMax) {
-    if (tensorElements)
+void selectEngineering(BlockWalk<T>& walk, double& enggMin, double& enggMax) {
+    if (walk.tensorElements)
         walk.misesList.select(enggMin, enggMax);
     else
         walk.rowList.select(enggMin, enggMax);
     if (!extract_field_components) return;
-    if (type == odb_Enum::VECTOR)
+    if (walk.type == odb_Enum::VECTOR)
         for (int c = 0; c < 3; ++c) walk.components[c].select(*kVectorEnggMin[c], *kVectorEnggMax[c]);
-    if (!tensorElements) return;
+    if (!walk.tensorElements) return;
     for (int s = 0; s < kSlotCount; ++s) {
         resetPair(*tensorEnggMax[s], *tensorEnggMin[s]);
         walk.components[s].select(*tensorEnggMin[s], *tensorEnggMax[s]);
@@ -230,50 +233,56 @@ const double* blockValues<double>(const odb_FieldBulkData& block) {
     return block.dataDouble();
 }
 
+/// How a block is walked: element-based when it has elements and element
+/// labels, node-based otherwise.
 template <class T>
-void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant& validInvariants) {
-    const odb_Enum::odb_DataTypeEnum type = block.type();
+void describeWalk(BlockWalk<T>& walk, const odb_FieldBulkData& block,
+                  const odb_SequenceInvariant& validInvariants) {
     const int length = std::max(block.length(), 0);
     const int elements = block.numberOfElements();
-    BlockWalk<T> walk;
+    walk.type = block.type();
     walk.width = std::max(block.width(), 0);
     walk.elementBased = elements != 0 && block.elementLabels() != nullptr;
     walk.rows = walk.elementBased ? elementRows(length, elements) : length;
-    const bool tensorElements = walk.elementBased && isTensorKind(type);
-    const bool misesOverride = walk.elementBased && validInvariants.isMember(odb_Enum::MISES);
-    const bool single = std::is_same<T, float>::value;
-
-    resetComponentStatistics(walk.elementBased, single);
-    if (tensorElements && extract_field_components)
+    walk.tensorElements = walk.elementBased && isTensorKind(walk.type);
+    walk.misesOverride = walk.elementBased && validInvariants.isMember(odb_Enum::MISES);
+    if (walk.tensorElements && extract_field_components)
         findSlotColumns(block.componentLabels(), walk.width, walk.column);
-    takeLists(walk, type, tensorElements);
-    if (walk.rows > 0) {
-        walk.data = blockValues<T>(block);
-        if (tensorElements || misesOverride) walk.mises = block.mises();
-        if (tensorElements)
-            walkTensorElements(walk);
-        else if (type == odb_Enum::VECTOR)
-            walkVector(walk);
-        else
-            walkOther(walk);
-        if (misesOverride && !tensorElements) walkMises(walk);
-    }
+}
+
+/// The one pass over the visited rows; the block's arrays are taken once.
+template <class T>
+void walkRows(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
+    if (walk.rows == 0) return;
+    walk.data = blockValues<T>(block);
+    if (walk.tensorElements || walk.misesOverride) walk.mises = block.mises();
+    if (walk.tensorElements)
+        walkTensorElements(walk);
+    else if (walk.type == odb_Enum::VECTOR)
+        walkVector(walk);
+    else
+        walkOther(walk);
+    if (walk.misesOverride && !walk.tensorElements) walkMises(walk);
+}
+
+template <class T>
+void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant& validInvariants) {
+    const bool single = std::is_same<T, float>::value;
+    BlockWalk<T> walk;
+    describeWalk(walk, block, validInvariants);
+    resetComponentStatistics(walk.elementBased, single);
+    takeLists(walk);
+    walkRows(walk, block);
 
     // Mises values are single precision, so their engineering values start
     // from the single-precision sentinels whatever the block's precision.
-    const double enggStart = (single || tensorElements) ? FLT_MAX : DBL_MAX;
-    double enggMin = enggStart;
-    double enggMax = -enggStart;
-    selectEngineering(walk, type, tensorElements, enggMin, enggMax);
-
-    bulkmax = walk.characteristic.max;
-    bulkmin = walk.characteristic.min;
-    bulkEnggMax = enggMax;
-    bulkEnggMin = enggMin;
-    if (misesOverride) {
-        bulkmax = walk.misesRange.max;
-        bulkmin = walk.misesRange.min;
-    }
+    const double enggStart = (single || walk.tensorElements) ? FLT_MAX : DBL_MAX;
+    bulkEnggMin = enggStart;
+    bulkEnggMax = -enggStart;
+    selectEngineering(walk, bulkEnggMin, bulkEnggMax);
+    const bool byMises = walk.misesOverride;
+    bulkmax = byMises ? walk.misesRange.max : walk.characteristic.max;
+    bulkmin = byMises ? walk.misesRange.min : walk.characteristic.min;
 }
 
 }  // namespace

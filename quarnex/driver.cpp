@@ -105,6 +105,16 @@ void requireElementSet(odb_Odb& odb, const odb_String& elementSet) {
     std::exit(1);
 }
 
+// An older database is read through its upgraded copy, which stays in the
+// working directory; the run only ever reads.
+odb_Odb& openDatabase(odb_String name) {
+    if (isUpgradeRequiredForOdb(name, ZMTBasStringMode(false))) {
+        upgradeOdb(name, kUpgradeTarget, ZMTBasStringMode(false));
+        name = kUpgradedName;
+    }
+    return openOdb(name, true, false, ZMTBasStringMode(false));
+}
+
 void writeDoneFile() {
     std::ofstream done(kDoneFile);
     done << "Done\n";
@@ -118,12 +128,7 @@ int KVLmain(int argc, char** argv) {
     CommandLine line = scanCommandLine(argc, argv);
     readConfiguration(line.configuration);
 
-    odb_String database = line.database;
-    if (isUpgradeRequiredForOdb(database, ZMTBasStringMode(false))) {
-        upgradeOdb(database, kUpgradeTarget, ZMTBasStringMode(false));
-        database = kUpgradedName;
-    }
-    odb_Odb& odb = openOdb(database, true, false, ZMTBasStringMode(false));
+    odb_Odb& odb = openDatabase(line.database);
     if (line.elementSetPresent) requireElementSet(odb, line.elementSet);
 
     // An earlier run's marker must not stand beside the half-written results

@@ -2,10 +2,10 @@
 
 #include "config.h"
 #include "set_statistics.h"
+#include "set_tags.h"
 #include "whole_model.h"
 #include "zero_keys.h"
 
-const char* const kWholeModelSetTag = "ALL";
 
 namespace {
 
@@ -35,7 +35,7 @@ void odbE_printField(odb_FieldOutput& field, std::ostream& out, odb_String stepN
     if (isReportSet(setSuffix) || !selected) return;
     if (!compute_values) {
         writeZeroValuedKeys(field, out, stepName, incrementNumber, setTag, setSuffix);
-    } else if (setTag != odb_String(kWholeModelSetTag)) {
+    } else if (!isWholeModelPass(setTag)) {
         odbE_printFieldValueCon(field.values(), out, stepName, incrementNumber, setTag, setSuffix,
                                 field.name(), field.validInvariants(), field.componentLabels());
     } else {

@@ -5,9 +5,6 @@
 
 #include "odb_API.h"
 
-/// The set tag of the whole-model pass; every other tag makes a set pass.
-extern const char* const kWholeModelSetTag;  // "ALL"
-
 /// Whether the configuration selects a field output with this description.
 bool fieldIsSelected(const odb_String& description);
 /// Hands a field output (or a set's subset) to the writer that fits the pass

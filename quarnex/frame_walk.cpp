@@ -5,6 +5,7 @@
 #include "config.h"
 #include "field_dispatch.h"
 #include "release.h"
+#include "set_tags.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ void passSets(const FramePass& pass, const odb_FieldOutput& field, const odb_Set
 /// The element sets, then the node sets, of one owner.
 void passOwnerSets(const FramePass& pass, const odb_FieldOutput& field,
                    const odb_DiscreteEntity& owner, const odb_String& ownerPrefix) {
-    passSets(pass, field, owner.elementSets(false), "ELEMENT_SET", ownerPrefix);
-    passSets(pass, field, owner.nodeSets(false), "NODE_SET", ownerPrefix);
+    passSets(pass, field, owner.elementSets(false), kElementSetTag, ownerPrefix);
+    passSets(pass, field, owner.nodeSets(false), kNodeSetTag, ownerPrefix);
 }
 
 /// The sets of every member of an instance or part repository, in its order.

@@ -4,10 +4,10 @@
 
 #include "component_slots.h"
 #include "config.h"
-#include "field_dispatch.h"
 #include "field_value.h"
 #include "invariants.h"
 #include "result_lines.h"
+#include "set_tags.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void writeZeroValuedKeys(odb_FieldOutput& field, std::ostream& out, odb_String s
     if (blocks.size() == 0) return;
     // The first block stands for the field: later blocks never change its keys.
     odb_Enum::odb_DataTypeEnum type = blocks.constGet(0).type();
-    bool setPass = setTag != odb_String(kWholeModelSetTag);
+    bool setPass = !isWholeModelPass(setTag);
     odb_String fieldName = field.name();
     std::string prefix =
         fieldKeyPrefix(stepName, incrementNumber, setPass ? setSuffix : odb_String(), fieldName);

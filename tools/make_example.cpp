@@ -1,6 +1,6 @@
 // Writes "example.odb" and "example.cfg" into the directory given on the
-// command line: a bar of four brick elements, clamped at one end, loaded in a
-// first step and unloaded in a second. `make demo` runs quarnex on them. The
+// command line: a bar of ten brick elements, clamped at one end, loaded from a
+// preload to its full load in a first step and unloaded in a second. `make demo` runs quarnex on them. The
 // file is also meant as a short example of building a database with the
 // writer of odb_Writer.h.
 
@@ -18,7 +18,7 @@ namespace {
 
 using namespace odb_Enum;
 
-constexpr int kElements = 4;          // elements 1..4 along x, one unit long each
+constexpr int kElements = 10;                // elements 1..10 along x, one unit long each
 constexpr int kNodes = 4 * (kElements + 1);  // four corner nodes per cross-section
 
 // Node n lies in cross-section (n - 1) / 4, at x = that index.
@@ -43,7 +43,7 @@ odbw::FieldOutput stress(double load) {
     for (int element = 1; element <= kElements; ++element) {
         block.elementLabels.push_back(element);
         block.integrationPoints.push_back(1);
-        const float s[6] = {float(load * 200 * (kElements + 1 - element)),
+        const float s[6] = {float(load * 100 * (kElements + 1 - element)),
                             float(load * 20 * element), float(load * 5),
                             float(load * 30), 0.0f, float(load * -10)};
         block.data.insert(block.data.end(), s, s + 6);
@@ -70,7 +70,7 @@ odbw::FieldOutput displacement(double load) {
     block.nodeLabels = labels(1, kNodes);
     for (int node = 1; node <= kNodes; ++node) {
         const double x = nodeX(node);
-        const float u[3] = {float(load * 0.01 * x), float(load * -0.002 * x * x), 0.0f};
+        const float u[3] = {float(load * 0.01 * x), float(load * 0.002 * x * x), 0.0f};
         block.data.insert(block.data.end(), u, u + 3);
     }
     odbw::FieldOutput field;
@@ -123,20 +123,20 @@ odbw::HistoryOutput history(const std::string& name, const std::vector<double>& 
 }
 
 // A step with one frame per load factor and two history regions: the whole
-// assembly (no node, no element) and the tip node 20.
+// assembly (no node, no element) and a node at the tip.
 odbw::Step step(const std::string& name, const std::vector<double>& loads) {
     odbw::Step step;
     step.name = name;
-    step.mass = 31.4;
-    step.massCenter = {2.0, 0.5, 0.5};
-    step.inertiaAboutCenter = {5.2333, 44.483, 44.483, 0.0, 0.0, 0.0};
-    step.inertiaAboutOrigin = {20.933, 177.93, 177.93, -31.4, -31.4, -7.85};
+    step.mass = 78.5;
+    step.massCenter = {5.0, 0.5, 0.5};
+    step.inertiaAboutCenter = {13.083, 660.71, 660.71, 0.0, 0.0, 0.0};
+    step.inertiaAboutOrigin = {52.333, 2642.8, 2642.8, -196.25, -196.25, -19.625};
 
     odbw::HistoryRegion assembly{"Assembly ASSEMBLY", "Output at assembly ASSEMBLY", {}, {}};
     assembly.outputs = {history("ALLIE", loads, 12.5), history("ALLKE", loads, 0.0)};
-    odbw::HistoryRegion tip{"Node PLATE-1.20", "Output at part instance PLATE-1 node 20", {}, {}};
-    tip.point.node = 20;
-    tip.outputs = {history("U2", loads, -0.032), history("RF2", loads, 150.0)};
+    odbw::HistoryRegion tip{"Node PLATE-1.44", "Output at part instance PLATE-1 node 44", {}, {}};
+    tip.point.node = kNodes;
+    tip.outputs = {history("U1", loads, 0.1), history("RF2", loads, 150.0)};
     step.historyRegions = {assembly, tip};
 
     for (size_t i = 0; i < loads.size(); ++i)
@@ -149,13 +149,13 @@ odbw::Database example() {
     db.name = "example";
     db.parts = {{"PLATE",
                  {{"CLAMPED_END", {{"", {1}}}}},
-                 {{"TIP", {{"", labels(17, 20)}}}}}};
+                 {{"TIP", {{"", labels(kNodes - 3, kNodes)}}}}}};
     db.assembly.instances = {{"PLATE-1", "PLATE",
-                              {{"MIDDLE", {{"PLATE-1", {2, 3}}}}},
-                              {{"LOADED", {{"PLATE-1", labels(17, 20)}}}}}};
+                              {{"MIDDLE", {{"PLATE-1", labels(4, 7)}}}},
+                              {{"LOADED", {{"PLATE-1", labels(kNodes - 3, kNodes)}}}}}};
     db.assembly.elementSets = {{"ALL_ELEMENTS", {{"PLATE-1", labels(1, kElements)}}}};
     db.assembly.nodeSets = {{"SUPPORT", {{"PLATE-1", labels(1, 4)}}}};
-    db.steps = {step("Step-1", {0.0, 0.5, 1.0}), step("Step-2", {1.0, 0.25})};
+    db.steps = {step("Step-1", {0.2, 0.6, 1.0}), step("Step-2", {1.0, 0.25})};
     return db;
 }
 
@@ -173,7 +173,7 @@ const char* const kConfiguration =
     "EXTRACT_FIELD_SETS\n"
     "ENGINEERING_MAX\n"
     "ENGINEERING_MIN\n"
-    "PERCENTAGE=10\n"
+    "PERCENTAGE=20\n"
     "TENSOR_INVARIANTS\n";
 
 }  // namespace

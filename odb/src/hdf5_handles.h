@@ -59,16 +59,6 @@ using DataspaceHandle = Hdf5Handle<H5Sclose>;
 using DatatypeHandle = Hdf5Handle<H5Tclose>;
 using PropertyListHandle = Hdf5Handle<H5Pclose>;
 
-/// Transfer properties for reading or writing `count` strings: they always
-/// need converting, and the library's default conversion buffer (a megabyte,
-/// cleared on every call) would cost far more than a short list itself.
-inline PropertyListHandle stringTransfer(size_t count) {
-    PropertyListHandle transfer(H5Pcreate(H5P_DATASET_XFER));
-    const size_t bytes = count < 64 ? 1024 : count < 65536 ? count * 16 : size_t(1) << 20;
-    if (transfer.valid()) H5Pset_buffer(transfer.get(), bytes, nullptr, nullptr);
-    return transfer;
-}
-
 }  // namespace odb_detail
 
 #endif

@@ -1,5 +1,6 @@
 #include "hdf5_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <new>
@@ -14,6 +15,16 @@ namespace odb_detail {
 namespace {
 
 const char* kUnreadable = "cannot be read (the file is damaged)";
+
+/// Transfer properties for reading `count` variable-length strings: they
+/// always need converting, and the library's default conversion buffer (a
+/// megabyte, cleared on every call) would cost far more than a short list.
+PropertyListHandle stringTransfer(size_t count) {
+    PropertyListHandle transfer(H5Pcreate(H5P_DATASET_XFER));
+    const size_t bytes = count < 64 ? 1024 : count < 65536 ? count * 16 : size_t(1) << 20;
+    if (transfer.valid()) H5Pset_buffer(transfer.get(), bytes, nullptr, nullptr);
+    return transfer;
+}
 
 /// An attribute or a dataset opened for reading, with its member path.
 struct Source {
@@ -78,7 +89,7 @@ struct Source {
     void readInto(hid_t memType, void* buffer) const {
         if (count() == 0) return;
         const PropertyListHandle transfer =
-            H5Tget_class(memType) == H5T_STRING ? stringTransfer(count()) : PropertyListHandle();
+            H5Tis_variable_str(memType) > 0 ? stringTransfer(count()) : PropertyListHandle();
         const herr_t status =
             attribute.valid()
                 ? H5Aread(attribute.get(), memType, buffer)
@@ -195,9 +206,7 @@ void readFixedStrings(const Source& source, std::vector<std::string>& texts) {
     source.readInto(memType.get(), bytes.data());
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string text(bytes.data() + i * width, width);
-        if (pad == H5T_STR_NULLTERM) text.resize(text.find('\0') == std::string::npos
-                                                     ? text.size()
-                                                     : text.find('\0'));
+        if (pad == H5T_STR_NULLTERM) text.erase(std::min(text.find('\0'), text.size()));
         const char filler = pad == H5T_STR_SPACEPAD ? ' ' : '\0';
         while (!text.empty() && text.back() == filler) text.pop_back();
         texts[i] = std::move(text);
@@ -270,10 +279,12 @@ int GroupReader::repositorySize() const {
 
 GroupReader GroupReader::repositoryMember(int index) const {
     const std::string name = std::to_string(index);
-    if (!has(name))
+    if (!has(name)) {
+        const int size = repositorySize();
         fail(layout::member(path_, name),
-             "missing: the " + std::to_string(repositorySize()) + " members of " + path_ +
-                 " must be named 0 to " + std::to_string(repositorySize() - 1));
+             "missing: the " + std::to_string(size) + " members of " + path_ +
+                 " must be named 0 to " + std::to_string(size - 1));
+    }
     return group(name);
 }
 
@@ -286,9 +297,9 @@ namespace {
 Source openAttribute(const std::string& file, const std::string& path, hid_t group,
                      const std::string& name) {
     const std::string member = layout::attribute(path, name);
-    if (H5Aexists(group, name.c_str()) <= 0) failMember(file, member, "missing");
     const hid_t id = H5Aopen(group, name.c_str(), H5P_DEFAULT);
-    if (id < 0) failMember(file, member, kUnreadable);
+    if (id < 0)
+        failMember(file, member, H5Aexists(group, name.c_str()) > 0 ? kUnreadable : "missing");
     return fromAttribute(file, member, id);
 }
 

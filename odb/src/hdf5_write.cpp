@@ -1,5 +1,7 @@
 #include "hdf5_write.h"
 
+#include <algorithm>
+
 #include "odb_Exception.h"
 #include "storage_checks.h"
 #include "storage_layout.h"
@@ -8,21 +10,28 @@ namespace odb_detail {
 
 namespace {
 
-/// Variable-length UTF-8 strings, the type string members are written with.
-DatatypeHandle stringType() {
-    DatatypeHandle type(H5Tcopy(H5T_C_S1));
-    if (type.valid()) {
-        H5Tset_size(type.get(), H5T_VARIABLE);
-        H5Tset_cset(type.get(), H5T_CSET_UTF8);
-    }
-    return type;
-}
+/// Strings as the writer stores them: fixed-length UTF-8, as wide as the
+/// longest, padded with NULs. Unlike variable-length strings they stay out of
+/// the file's global heap, which has no checksum, so damage to a name shows up
+/// as an error rather than as a wild read.
+struct FixedStrings {
+    DatatypeHandle type;
+    std::vector<char> bytes;
+};
 
-std::vector<const char*> pointers(const std::vector<std::string>& texts) {
-    std::vector<const char*> result;
-    result.reserve(texts.size());
-    for (const std::string& text : texts) result.push_back(text.c_str());
-    return result;
+FixedStrings fixedStrings(const std::vector<std::string>& texts) {
+    size_t width = 1;
+    for (const std::string& text : texts) width = std::max(width, text.size());
+    FixedStrings strings{DatatypeHandle(H5Tcopy(H5T_C_S1)),
+                         std::vector<char>(texts.size() * width, '\0')};
+    if (strings.type.valid()) {
+        H5Tset_size(strings.type.get(), width);
+        H5Tset_strpad(strings.type.get(), H5T_STR_NULLPAD);
+        H5Tset_cset(strings.type.get(), H5T_CSET_UTF8);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::copy(texts[i].begin(), texts[i].end(), strings.bytes.begin() + i * width);
+    return strings;
 }
 
 }  // namespace
@@ -67,9 +76,8 @@ void GroupWriter::attribute(const std::string& name, double value) const {
 }
 
 void GroupWriter::attribute(const std::string& name, const std::string& value) const {
-    const DatatypeHandle type = stringType();
-    const char* text = value.c_str();
-    attributeOf(name, type.get(), type.get(), -1, &text);
+    const FixedStrings text = fixedStrings({value});
+    attributeOf(name, text.type.get(), text.type.get(), -1, text.bytes.data());
 }
 
 void GroupWriter::attribute(const std::string& name, const std::vector<int>& values) const {
@@ -84,9 +92,9 @@ void GroupWriter::attribute(const std::string& name, const std::vector<double>& 
 
 void GroupWriter::attribute(const std::string& name,
                             const std::vector<std::string>& values) const {
-    const DatatypeHandle type = stringType();
-    const std::vector<const char*> texts = pointers(values);
-    attributeOf(name, type.get(), type.get(), static_cast<long>(texts.size()), texts.data());
+    const FixedStrings texts = fixedStrings(values);
+    attributeOf(name, texts.type.get(), texts.type.get(), static_cast<long>(values.size()),
+                texts.bytes.data());
 }
 
 void GroupWriter::dataset(const std::string& name, const std::vector<hsize_t>& shape,
@@ -98,10 +106,7 @@ void GroupWriter::dataset(const std::string& name, const std::vector<hsize_t>& s
     if (!space.valid() || !dataset.valid()) fail(member);
     hsize_t count = 1;
     for (hsize_t extent : shape) count *= extent;
-    const PropertyListHandle transfer =
-        H5Tget_class(memType) == H5T_STRING ? stringTransfer(count) : PropertyListHandle();
-    if (count > 0 && H5Dwrite(dataset.get(), memType, H5S_ALL, H5S_ALL,
-                              transfer.valid() ? transfer.get() : H5P_DEFAULT, values) < 0)
+    if (count > 0 && H5Dwrite(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0)
         fail(member);
 }
 
@@ -118,9 +123,8 @@ void GroupWriter::floats(const std::string& name, const std::vector<float>& valu
 }
 
 void GroupWriter::strings(const std::string& name, const std::vector<std::string>& values) const {
-    const DatatypeHandle type = stringType();
-    const std::vector<const char*> texts = pointers(values);
-    dataset(name, {values.size()}, type.get(), type.get(), texts.data());
+    const FixedStrings texts = fixedStrings(values);
+    dataset(name, {values.size()}, texts.type.get(), texts.type.get(), texts.bytes.data());
 }
 
 void GroupWriter::matrix(const std::string& name, int rows, int columns,

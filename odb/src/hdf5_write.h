@@ -28,16 +28,16 @@ public:
     void attribute(const std::string& name, int value) const;
     /// Attribute `name`: one 64-bit floating value.
     void attribute(const std::string& name, double value) const;
-    /// Attribute `name`: one variable-length UTF-8 string.
+    /// Attribute `name`: one UTF-8 string.
     void attribute(const std::string& name, const std::string& value) const;
     /// Attribute `name`: a list (one dimension) of 32-bit integers, 64-bit
-    /// floating values, variable-length UTF-8 strings.
+    /// floating values, UTF-8 strings.
     void attribute(const std::string& name, const std::vector<int>& values) const;
     void attribute(const std::string& name, const std::vector<double>& values) const;
     void attribute(const std::string& name, const std::vector<std::string>& values) const;
 
     /// One-dimensional datasets of 32-bit integers, 64-bit integers, 32-bit
-    /// floating values, variable-length UTF-8 strings.
+    /// floating values, UTF-8 strings.
     void ints(const std::string& name, const std::vector<int>& values) const;
     void longs(const std::string& name, const std::vector<long long>& values) const;
     void floats(const std::string& name, const std::vector<float>& values) const;

@@ -68,13 +68,12 @@ public:
     explicit StructureChecker(const std::string& file) : file_(file) {}
 
     void model(const DatabaseInfo& info);
-    void step(const std::string& path, const StepInfo& step);
 
 private:
     /// Names of one repository's members, with the member that holds each.
     class Repository {
     public:
-        Repository(const StructureChecker& checker) : checker_(checker) {}
+        explicit Repository(const StructureChecker& checker) : checker_(checker) {}
         void add(const std::string& member, const std::string& name);
 
     private:
@@ -91,6 +90,7 @@ private:
     void sets(const std::string& owner, const char* kind, const std::vector<odbw::Set>& sets);
     void setOwner(const std::string& path, const std::vector<odbw::Set>& elementSets,
                   const std::vector<odbw::Set>& nodeSets);
+    void step(const std::string& path, const StepInfo& step);
     void region(const std::string& path, const HistoryRegionInfo& region);
     void frame(const std::string& path, const FrameInfo& frame);
     void field(const std::string& path, const FieldInfo& field);

@@ -22,7 +22,7 @@ TEST(Example, RunsToCompletionWithLinesOfEveryKind) {
              "Step_1__Mass\t",                                  // mass properties
              "Step_2__InertiaOrigin\t",
              "Step_1__History__ALLIE\t",                        // history, assembly point
-             "Step_1__History_Max__U2_20\t",                    // history, node point
+             "Step_1__History_Max__U1_44\t",                    // history, node point
              "Step_1__Frame_2__S__mises__enggmax\t",            // whole model, tensor
              "Step_1__Frame_2__U__mag__enggmin\t",              // whole model, vector
              "Step_2__Frame_1__EVOL__max\t",                    // whole model, scalar

@@ -213,6 +213,7 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
     struct Case {
         const char* label;
         void (*prepare)(const ScratchDir&);
+        std::string out;  // the walk runs only when "params.txt" could be created
         std::string err;
     } cases[] = {
         {"params.txt on a full disk",
@@ -220,19 +221,19 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
              dir.write("paramsdone.txt", "Done\n");
              std::filesystem::create_symlink("/dev/full", dir.file("params.txt"));
          },
-         kParamsFailure},
+         kMassWalk, kParamsFailure},
         {"params.txt a directory",
          [](const ScratchDir& dir) {
              dir.write("paramsdone.txt", "Done\n");
              std::filesystem::create_directory(dir.file("params.txt"));
          },
-         kParamsFailure},
+         "", kParamsFailure},
         {"paramsdone.txt a directory",
          [](const ScratchDir& dir) {
              std::filesystem::create_directory(dir.file("paramsdone.txt"));
              dir.write("paramsdone.txt/keep", "");
          },
-         "**ERROR** result file paramsdone.txt could not be written\n"},
+         kMassWalk, "**ERROR** result file paramsdone.txt could not be written\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -240,7 +241,7 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
         c.prepare(dir);
         RunResult run = runOn(dir, massModel(), {"EXTRACT_MASS"});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, kMassWalk);
+        EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
         EXPECT_FALSE(std::filesystem::is_regular_file(dir.file("paramsdone.txt")));
     }

@@ -15,21 +15,14 @@ constexpr int kScalar = 2, kVector = 3, kTensor = 5;
 constexpr int kSingle = 0, kDouble = 1;
 constexpr int kNodal = 0;
 
-/// Rows of width 6 whose only component is S11 = v, so that Mises is |v|.
-std::vector<double> uniaxial(const std::vector<double>& s11) {
-    std::vector<double> values;
-    for (double v : s11) values.insert(values.end(), {v, 0, 0, 0, 0, 0});
-    return values;
-}
-
 /// S: element blocks, Mises 10 and 30 (single), then 20, 40, 5, 15 (double).
 /// U: two node-based single-precision vector blocks, magnitudes 5, 2 and
 /// 1, 10, 5, 2. T: a node-based double block 725, 472, 305, 175, then an
 /// element-based single block 600, 200.
 odbw::Database mixedDatabase() {
     odbw::FieldOutput s =
-        makeField("S", kTensor, {makeBlock(kTensor, 6, uniaxial({10, 30}), kSingle, 2),
-                                 makeBlock(kTensor, 6, uniaxial({20, -40, 5, 15}), kDouble, 2)});
+        makeField("S", kTensor, {makeBlock(kTensor, 6, uniaxialRows({10, 30}), kSingle, 2),
+                                 makeBlock(kTensor, 6, uniaxialRows({20, -40, 5, 15}), kDouble, 2)});
     s.validInvariants = {4};
     odbw::FieldOutput u = makeField(
         "U", kVector,

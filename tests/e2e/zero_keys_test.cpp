@@ -6,59 +6,33 @@
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "field_database.h"
 
 namespace {
 
 /// A block of two integration-point rows on elements 1 and 2 of PART-1-1.
 odbw::Block block(int type, int width) {
-    odbw::Block result;
-    result.type = type;
-    result.instance = "PART-1-1";
-    result.baseElementType = "C3D8";
-    result.length = 2;
-    result.width = width;
-    result.data.assign(2 * width, 1.0f);
-    result.numberOfElements = 2;
-    result.elementLabels = {1, 2};
-    result.integrationPoints = {1, 1};
-    return result;
+    return makeBlock(type, width, std::vector<double>(2 * width, 1.0), 0, 2);
 }
 
-odbw::FieldOutput field(const std::string& name, int type,
-                        std::vector<std::string> labels, std::vector<odbw::Block> blocks) {
-    odbw::FieldOutput result;
-    result.name = name;
-    result.description = "Field " + name;
-    result.type = type;
+odbw::FieldOutput field(const std::string& name, int type, std::vector<std::string> labels,
+                        std::vector<odbw::Block> blocks) {
+    odbw::FieldOutput result = makeField(name, type, std::move(blocks));
     result.componentLabels = std::move(labels);
-    result.locations = {3};
-    result.blocks = std::move(blocks);
     return result;
 }
 
 odbw::FieldOutput stressField(std::vector<int> validInvariants) {
-    odbw::FieldOutput result =
-        field("S", 5, {"S11", "S22", "S33", "S12", "S13", "S23"}, {block(5, 6)});
+    odbw::FieldOutput result = makeField("S", 5, {block(5, 6)});
     result.validInvariants = std::move(validInvariants);
     return result;
 }
 
-/// One step "Step-1" with frame 1 holding `fields`, and the element set "Top"
-/// of elements 1 and 2 of PART-1-1 in the root assembly.
+/// The one-frame database of `fields` with the element set "Top" of elements
+/// 1 and 2 of PART-1-1 in the root assembly.
 odbw::Database fieldDatabase(std::vector<odbw::FieldOutput> fields) {
-    odbw::Database database;
-    database.name = "fields";
-    database.parts.push_back({"PART-1", {}, {}});
-    database.assembly.instances.push_back({"PART-1-1", "PART-1", {}, {}});
+    odbw::Database database = oneFrameDatabase(std::move(fields));
     database.assembly.elementSets.push_back({"Top", {{"PART-1-1", {1, 2}}}});
-    odbw::Frame frame;
-    frame.description = "Increment 1";
-    frame.incrementNumber = 1;
-    frame.fieldOutputs = std::move(fields);
-    odbw::Step step;
-    step.name = "Step-1";
-    step.frames.push_back(frame);
-    database.steps.push_back(step);
     return database;
 }
 

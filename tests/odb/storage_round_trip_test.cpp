@@ -32,8 +32,8 @@ odbw::Database twelveOfEach() {
         if (frame.fieldOutputs.size() == 1) frame.fieldOutputs[0].blocks = field.blocks;
     }
     odbw::Step step;
-    for (int i = 0; i < 12; ++i) step.frames.push_back({"", i, i == 0 ? frame.fieldOutputs
-                                                                      : std::vector<odbw::FieldOutput>()});
+    for (int i = 0; i < 12; ++i) step.frames.push_back({"", i, {}});
+    step.frames[0].fieldOutputs = frame.fieldOutputs;
     for (const std::string& name : unsortedNames("R")) {
         step.historyRegions.push_back({name, "", {}, {}});
         if (step.historyRegions.size() == 1)

@@ -26,6 +26,12 @@ odbw::Block makeBlock(int type, int width, const std::vector<double>& values, in
     return block;
 }
 
+std::vector<double> uniaxialRows(const std::vector<double>& s11) {
+    std::vector<double> values;
+    for (double v : s11) values.insert(values.end(), {v, 0, 0, 0, 0, 0});
+    return values;
+}
+
 odbw::FieldOutput makeField(const std::string& name, int type, std::vector<odbw::Block> blocks) {
     odbw::FieldOutput field;
     field.name = name;

@@ -15,6 +15,10 @@
 odbw::Block makeBlock(int type, int width, const std::vector<double>& values, int precision,
                       int elements);
 
+/// Rows of width 6 whose only component is S11 = v, so that their Mises
+/// value is |v|.
+std::vector<double> uniaxialRows(const std::vector<double>& s11);
+
 /// A field output of `type` described as "Field " + name, at integration
 /// points, with the six tensor labels for the tensor kinds and none otherwise.
 odbw::FieldOutput makeField(const std::string& name, int type, std::vector<odbw::Block> blocks);

@@ -20,13 +20,6 @@ constexpr int kSingle = 0, kDouble = 1;
 constexpr int kNodal = 0;  // number of elements of a node-based block
 const double kFloatMax = FLT_MAX;
 
-/// Rows of width 6 whose only component is S11 = v, so that Mises is |v|.
-std::vector<double> uniaxial(const std::vector<double>& s11) {
-    std::vector<double> values;
-    for (double v : s11) values.insert(values.end(), {v, 0, 0, 0, 0, 0});
-    return values;
-}
-
 class BulkStatisticsTest : public ::testing::Test {
 protected:
     void SetUp() override { resetProgramState(); }
@@ -61,7 +54,7 @@ TEST_F(BulkStatisticsTest, ElementTensorBlockGoesByMises) {
     for (int precision : {kSingle, kDouble}) {
         SCOPED_TRACE(precision);
         bothEngineering(50);
-        run(kTensor, makeBlock(kTensor, 6, uniaxial({10, -40, 30, 20}), precision, 2));
+        run(kTensor, makeBlock(kTensor, 6, uniaxialRows({10, -40, 30, 20}), precision, 2));
         expectBlockResults(40, 10, 30, 20);
     }
 }
@@ -185,7 +178,7 @@ TEST_F(BulkStatisticsTest, RowsPastTheLastWholeElementAreNotVisited) {
     // Five rows on two elements: two rows each, the fifth row left out.
     run(kScalar, makeBlock(kScalar, 1, {1, 4, 2, 3, 100}, kDouble, 2));
     expectBlockResults(4, 1, 3, 2);
-    run(kTensor, makeBlock(kTensor, 6, uniaxial({10, 40, 30, 20, 99}), kSingle, 2));
+    run(kTensor, makeBlock(kTensor, 6, uniaxialRows({10, 40, 30, 20, 99}), kSingle, 2));
     expectBlockResults(40, 10, 30, 20);
 }
 
@@ -269,7 +262,7 @@ TEST_F(BulkStatisticsTest, ElementTensorBlockResetsEveryEngineeringSlot) {
     extract_field_components = true;
     for (int s = 0; s < kSlotCount; ++s) *tensorEnggMax[s] = *tensorEnggMin[s] = 777;
     // No engineering keyword: the reset stands, present slots included.
-    run(kTensor, makeBlock(kTensor, 6, uniaxial({1, 2}), kSingle, 2));
+    run(kTensor, makeBlock(kTensor, 6, uniaxialRows({1, 2}), kSingle, 2));
     for (int s = 0; s < kSlotCount; ++s) {
         EXPECT_EQ(*tensorEnggMax[s], -DBL_MAX) << kSlotNames[s];
         EXPECT_EQ(*tensorEnggMin[s], DBL_MAX) << kSlotNames[s];
@@ -280,7 +273,7 @@ TEST_F(BulkStatisticsTest, WithoutComponentsNoComponentStatisticIsTouched) {
     vecXMax = vecXEnggMin = S11Max = S11EnggMax = 777;
     bothEngineering(50);
     run(kVector, makeBlock(kVector, 3, {1, 2, 3}, kDouble, kNodal));
-    run(kTensor, makeBlock(kTensor, 6, uniaxial({1, 2}), kSingle, 2));
+    run(kTensor, makeBlock(kTensor, 6, uniaxialRows({1, 2}), kSingle, 2));
     EXPECT_EQ(vecXMax, 777);
     EXPECT_EQ(vecXEnggMin, 777);
     EXPECT_EQ(S11Max, 777);

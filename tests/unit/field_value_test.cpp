@@ -141,6 +141,8 @@ TEST_F(FieldValueTest, QuantityAndComponentsByTypeAndPrecision) {
     ScopedValue<bool> components(extract_field_components, true);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        // Older releases raise on these; ReleaseReadsDoubleComponents shows it.
+        if (!kReadsComponentsInTheirPrecision && c.precision != 0 && c.type != 2) continue;
         const odb_FieldValue value = valueOf(c);
         resetHandBack();
         int slotsFilled = -1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
+#include "field_database.h"
 #include "odb_API.h"
 #include "odb_Probe.h"
 #include "open_database.h"
@@ -14,36 +15,13 @@
 
 namespace {
 
-odbw::Database stressDatabase() {
-    odbw::Block block;
-    block.instance = "PART-1-1";
-    block.baseElementType = "C3D8";
-    block.length = 1;
-    block.width = 2;
-    block.data = {1.0f, 2.0f};
-    block.numberOfElements = 1;
-    block.elementLabels = {1};
-    block.integrationPoints = {1};
-    odbw::FieldOutput stress;
-    stress.name = "S";
-    stress.description = "Stress components";
-    stress.type = 5;
+/// Tensor field "S" on one element, with two of its component labels and
+/// three valid invariants, one of them Mises.
+odbw::FieldOutput stressField() {
+    odbw::FieldOutput stress = makeField("S", 5, {makeBlock(5, 2, {1.0, 2.0}, 0, 1)});
     stress.componentLabels = {"S22", "S11"};
     stress.validInvariants = {4, 6, 5};
-    stress.locations = {3};
-    stress.blocks = {block};
-    odbw::Frame frame;
-    frame.incrementNumber = 4;
-    frame.fieldOutputs = {stress};
-    odbw::Step step;
-    step.name = "Step-1";
-    step.frames = {frame};
-    odbw::Database database;
-    database.name = "stress";
-    database.parts.push_back({"PART-1", {}, {}});
-    database.assembly.instances.push_back({"PART-1-1", "PART-1", {}, {}});
-    database.steps = {step};
-    return database;
+    return stress;
 }
 
 TEST(ZeroKeysTest, KeysComeWithoutReadingFieldData) {
@@ -52,24 +30,24 @@ TEST(ZeroKeysTest, KeysComeWithoutReadingFieldData) {
     ScopedValue<bool> components(extract_field_components, true);
     ScopedValue<bool> noEnggMax(engg_max, false);
     ScopedValue<bool> noEnggMin(engg_min, false);
-    OpenDatabase database(stressDatabase());
+    OpenDatabase database(oneFrameDatabase({stressField()}));
     odb_Frame frame = database.odb().steps()["Step-1"].frames()[0];
     odb_FieldOutput& stress = frame.fieldOutputs()["S"];
     int readsBefore = odb_probe::fieldDataReads();
     std::ostringstream out;
-    writeZeroValuedKeys(stress, out, "Step-1", 4, "ELEMENT_SET", "__Top");
+    writeZeroValuedKeys(stress, out, "Step-1", 1, "ELEMENT_SET", "__Top");
     EXPECT_EQ(odb_probe::fieldDataReads(), readsBefore);
     EXPECT_EQ(out.str(),
-              "Step_1__Frame_4__Top__S__tresca__max\t0\n"
-              "Step_1__Frame_4__Top__S__tresca__min\t0\n"
-              "Step_1__Frame_4__Top__S__press__max\t0\n"
-              "Step_1__Frame_4__Top__S__press__min\t0\n"
-              "Step_1__Frame_4__Top__S__mises__max\t0\n"
-              "Step_1__Frame_4__Top__S__mises__min\t0\n"
-              "Step_1__Frame_4__Top__S__11__max\t0\n"
-              "Step_1__Frame_4__Top__S__11__min\t0\n"
-              "Step_1__Frame_4__Top__S__22__max\t0\n"
-              "Step_1__Frame_4__Top__S__22__min\t0\n");
+              "Step_1__Frame_1__Top__S__tresca__max\t0\n"
+              "Step_1__Frame_1__Top__S__tresca__min\t0\n"
+              "Step_1__Frame_1__Top__S__press__max\t0\n"
+              "Step_1__Frame_1__Top__S__press__min\t0\n"
+              "Step_1__Frame_1__Top__S__mises__max\t0\n"
+              "Step_1__Frame_1__Top__S__mises__min\t0\n"
+              "Step_1__Frame_1__Top__S__11__max\t0\n"
+              "Step_1__Frame_1__Top__S__11__min\t0\n"
+              "Step_1__Frame_1__Top__S__22__max\t0\n"
+              "Step_1__Frame_1__Top__S__22__min\t0\n");
     // The counter does see a read, so the check above has teeth.
     stress.bulkDataBlocks()[0].data();
     EXPECT_EQ(odb_probe::fieldDataReads(), readsBefore + 1);

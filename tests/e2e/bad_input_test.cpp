@@ -1,0 +1,214 @@
+// Bad input through the built program: databases that can't be opened,
+// configuration files of any content and odd command lines. Each gets its
+// message and status, and no run leaves results that look complete.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+#include "field_database.h"
+#include "hdf5_tamper.h"
+
+namespace {
+
+const char* const kFailureReport = "\nODB Application exited with error(s)\n";
+const char* const kEarlierResults = "old results\n";
+const char* const kMassLine = "Step_1__Mass\t2.5\n";
+
+/// One step "Step-1" of mass 2.5 whose frame holds a scalar field "A", and
+/// the assembly's element set "TOP".
+odbw::Database smallModel() {
+    odbw::Database db = oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, {1, 2}, 0, 2)})});
+    db.assembly.elementSets = {{"TOP", {{"PART-1-1", {1}}}}};
+    db.steps[0].mass = 2.5;
+    return db;
+}
+
+/// The bytes of a database file written in `version`.
+std::string databaseBytes(int version) {
+    ScratchDir dir;
+    dir.writeDatabase("model.odb", smallModel(), version);
+    return dir.read("model.odb");
+}
+
+/// Writes the small model as "model.odb" in `version`, then damages it.
+void writeDamaged(const ScratchDir& dir, int version, const std::function<void(Hdf5Tamper&)>& damage) {
+    dir.writeDatabase("model.odb", smallModel(), version);
+    Hdf5Tamper tamper(dir.file("model.odb"));
+    damage(tamper);
+}
+
+// A database that can't be opened (or upgraded) ends the run before
+// "params.txt" is touched: an earlier run's results stay as they were, and
+// nothing else is left behind.
+TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
+    const std::string current = databaseBytes(odbw::kCurrentVersion);
+    const std::string older = databaseBytes(odbw::kOlderVersion);
+    const std::string controlMessage =
+        "holds a control character (code %d) at position %d; names and descriptions must stay "
+        "on one line";
+    auto control = [&](int code, int position) {
+        std::vector<char> text(controlMessage.size() + 16);
+        std::snprintf(text.data(), text.size(), controlMessage.c_str(), code, position);
+        return std::string(text.data());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDir&)> make;
+        std::string message;  // after "model.odb: "
+    } cases[] = {
+        {"a text file", [](const ScratchDir& d) { d.write("model.odb", "ODB EXTRACTIONS\n"); },
+         "not a database file (not an HDF5 file)"},
+        {"an empty file", [](const ScratchDir& d) { d.write("model.odb", ""); },
+         "not a database file (not an HDF5 file)"},
+        {"a directory",
+         [](const ScratchDir& d) { std::filesystem::create_directory(d.file("model.odb")); },
+         "is a directory, not a database file"},
+        {"cut inside its signature",
+         [&](const ScratchDir& d) { d.write("model.odb", current.substr(0, 4)); },
+         "not a database file (not an HDF5 file)"},
+        {"cut after its signature",
+         [&](const ScratchDir& d) { d.write("model.odb", current.substr(0, 40)); },
+         "damaged or truncated database file"},
+        {"cut in half",
+         [&](const ScratchDir& d) { d.write("model.odb", current.substr(0, current.size() / 2)); },
+         "damaged or truncated database file"},
+        {"short of its last byte",
+         [&](const ScratchDir& d) { d.write("model.odb", current.substr(0, current.size() - 1)); },
+         "damaged or truncated database file"},
+        {"of the older version, cut in half",
+         [&](const ScratchDir& d) { d.write("model.odb", older.substr(0, older.size() / 2)); },
+         "damaged or truncated database file"},
+        {"of the older version, a member missing",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kOlderVersion, [](Hdf5Tamper& t) { t.remove("/steps/0/frames"); });
+         },
+         "/steps/0/frames: missing"},
+        {"a member missing",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) { t.remove("/steps/0/frames"); });
+         },
+         "/steps/0/frames: missing"},
+        {"a set's labels of the wrong shape",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setDataset("/assembly/elementSets/0/labels", H5T_STD_I32LE, {1, 1}, {1});
+             });
+         },
+         "/assembly/elementSets/0/labels: expected one dimension, found 2"},
+        {"a set's offsets and members that disagree",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {1}, {0});
+             });
+         },
+         "/assembly/elementSets/0/offsets: expected 2 values (one more than the members), found 1"},
+        {"a tab in a step name",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion,
+                          [](Hdf5Tamper& t) { t.setAttribute("/steps/0", "name", "Step\t1"); });
+         },
+         "/steps/0@name: " + control(9, 4)},
+        {"a line break in a frame description",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setAttribute("/steps/0/frames/0", "description", "Increment\n1");
+             });
+         },
+         "/steps/0/frames/0@description: " + control(10, 9)},
+        {"a bell in a field output name",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setAttribute("/steps/0/frames/0/fieldOutputs/0", "name", "A\a");
+             });
+         },
+         "/steps/0/frames/0/fieldOutputs/0@name: " + control(7, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        c.make(dir);
+        dir.write("config.txt", configText({"EXTRACT_MASS", "EXTRACT_FIELD", "EXTRACT_ALL"}));
+        dir.write("params.txt", kEarlierResults);
+        dir.write("paramsdone.txt", "Done\n");
+        RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "model.odb: " + c.message + kFailureReport);
+        EXPECT_EQ(dir.read("params.txt"), kEarlierResults);
+        EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"config.txt", "model.odb", "params.txt",
+                                                           "paramsdone.txt"}));
+    }
+}
+
+// The reader never rejects a configuration: whatever the bytes, the keywords
+// it finds decide, and the run completes.
+TEST(BadInputTest, ConfigurationOfAnyContentLetsTheRunComplete) {
+    const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\r\n\x80\x81", 16);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string params;
+    } cases[] = {
+        {"binary bytes", binary + binary, ""},
+        {"binary bytes around the keywords",
+         binary + "ODB EXTRACTIONS" + binary + "EXTRACT_MASS" + binary, kMassLine},
+        {"a line of ten megabytes",
+         "ODB EXTRACTIONS\n" + std::string(10 << 20, 'x') + "EXTRACT_MASS\n", kMassLine},
+        {"carriage returns before the line breaks", "ODB EXTRACTIONS\r\nEXTRACT_MASS\r\n",
+         kMassLine},
+        {"carriage returns alone, one long line", "ODB EXTRACTIONS\rEXTRACT_MASS\r", kMassLine},
+        {"no section", "EXTRACT_MASS\nEXTRACT_FIELD\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.writeDatabase("model.odb", smallModel());
+        dir.write("config.txt", c.text);
+        RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir.read("params.txt"), c.params);
+        EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
+    }
+}
+
+// Command lines the option table of the command-line tests leaves out: empty
+// elements, a name too long for the file system, a directory as the
+// configuration (it opens and reads as an empty file).
+TEST(BadInputTest, OddCommandLineElements) {
+    const std::string longName(5000, 'm');
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        int status;
+    } cases[] = {
+        {{"", "-o", "", "-c", "config.txt"},
+         "**ERROR** output database  .odb does not exist\n\n", 1},
+        {{"-o", "model.odb", "-c", ""}, "**ERROR** configuration file  does not exist\n\n", 1},
+        {{"-o", longName, "-c", "config.txt"},
+         "**ERROR** output database  " + longName + ".odb does not exist\n\n", 1},
+        {{"-o", "model.odb", "-c", "config.txt", "-e", ""},
+         "An assembly level elset  does not exist in the output database :fields\n", 1},
+        {{"-o", "model.odb", "-c", "."}, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& arg : c.args) label += " [" + arg.substr(0, 20) + "]";
+        SCOPED_TRACE(label);
+        ScratchDir dir;
+        dir.writeDatabase("model.odb", smallModel());
+        dir.write("config.txt", configText({"EXTRACT_MASS"}));
+        RunResult run = runQuarnex(dir, c.args);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(dir.exists("paramsdone.txt"), c.status == 0);
+    }
+}
+
+}  // namespace
