@@ -89,8 +89,8 @@ CommandLine scanCommandLine(int argc, char** argv) {
 }
 
 // A result file that can't be written must not let the run look complete.
-[[noreturn]] void failResultFile(const char* name) {
-    std::cerr << "**ERROR** result file " << name << " could not be written" << std::endl;
+[[noreturn]] void failResultFile(const char* name, const char* failure = "written") {
+    std::cerr << "**ERROR** result file " << name << " could not be " << failure << std::endl;
     std::exit(1);
 }
 
@@ -115,11 +115,25 @@ odb_Odb& openDatabase(odb_String name) {
     return openOdb(name, true, false, ZMTBasStringMode(false));
 }
 
+// An earlier run's marker must not stand beside the half-written results of
+// a run that fails from here on. One that can't be removed (a directory the
+// program may not change) stops the run before "params.txt" is touched.
+void removeDoneFile(odb_Odb& odb) {
+    std::remove(kDoneFile);
+    struct stat info;
+    if (stat(kDoneFile, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    odb.close();
+    failResultFile(kDoneFile, "removed");
+}
+
 void writeDoneFile() {
     std::ofstream done(kDoneFile);
     done << "Done\n";
     done.close();
-    if (!done) failResultFile(kDoneFile);
+    if (done) return;
+    // A marker without "Done" in it still looks like a finished run.
+    std::remove(kDoneFile);
+    failResultFile(kDoneFile);
 }
 
 }  // namespace
@@ -131,9 +145,7 @@ int KVLmain(int argc, char** argv) {
     odb_Odb& odb = openDatabase(line.database);
     if (line.elementSetPresent) requireElementSet(odb, line.elementSet);
 
-    // An earlier run's marker must not stand beside the half-written results
-    // of a run that fails from here on.
-    std::remove(kDoneFile);
+    removeDoneFile(odb);
     std::ofstream results(kResultFile);
     if (!results) {
         odb.close();

@@ -21,8 +21,10 @@ auto withData(const odb_FieldValue& value, Use use) {
 /// precision exception there.
 template <class Use>
 auto withComponentData(const odb_FieldValue& value, Use use) {
-    if constexpr (kReadsComponentsInTheirPrecision) return withData(value, use);
-    else return use(value.data());
+    if constexpr (kReadsComponentsInTheirPrecision)
+        return withData(value, use);
+    else
+        return use(value.data());
 }
 
 /// Position `k` of the data, 0.0 where the data ends first (a 2-D vector has

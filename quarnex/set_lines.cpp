@@ -13,8 +13,10 @@ namespace {
 /// start value, instead of one guard over the whole set; older releases guard
 /// them like the other tensor kinds.
 bool testsEachMisesLine(int dataType) {
-    if constexpr (kTestsEachSurfaceTensorLine) return dataType == odb_Enum::TENSOR_SURFACE_3D;
-    else return false;
+    if constexpr (kTestsEachSurfaceTensorLine)
+        return dataType == odb_Enum::TENSOR_SURFACE_3D;
+    else
+        return false;
 }
 
 void writeTensorLines(std::ostream& out, const std::string& prefix, const SetStatistics& set,
@@ -23,8 +25,8 @@ void writeTensorLines(std::ostream& out, const std::string& prefix, const SetSta
     if (!extract_field_components) return;
     for (int s = 0; s < kSlotCount; ++s) {
         if (!set.present[s]) continue;
-        const GroupValues component = {set.tensorMaxima[s], set.tensorMinima[s],
-                                       *tensorEnggMax[s], *tensorEnggMin[s]};
+        const GroupValues component = {set.tensorMaxima[s], set.tensorMinima[s], *tensorEnggMax[s],
+                                       *tensorEnggMin[s]};
         writeLineGroup(out, prefix, kSlotNames[s], component);
     }
 }

@@ -22,6 +22,7 @@ struct WorkingLists {
     std::vector<double> tensor[kSlotCount];
 };
 
+/// Every statistic at its start value, the present slots from the labels.
 SetStatistics startingStatistics(const odb_SequenceString& componentLabels) {
     SetStatistics set;
     set.dataType = odb_Enum::UNDEFINED_TYPE;
@@ -48,8 +49,10 @@ void reserveLists(WorkingLists& lists, int n, const bool (&present)[kSlotCount])
 /// Value 0 on a spring element stays out of the set's extremes; it is still
 /// ranked for the engineering values.
 bool leftOutOfExtremes(int k, const odb_FieldValue& value) {
-    if constexpr (kHasSpringRule) return k == 0 && isSpringElement(value.baseElementType());
-    else return false;
+    if constexpr (kHasSpringRule)
+        return k == 0 && isSpringElement(value.baseElementType());
+    else
+        return false;
 }
 
 /// Takes the components that the last extraction handed back: a vector
@@ -75,8 +78,8 @@ void takeComponents(odb_Enum::odb_DataTypeEnum dataType, int slotsFilled, SetSta
 
 /// The engineering values the flags ask for, ranked over the list's entries;
 /// with rank 0 they are the plain extremes.
-void selectEngineering(std::vector<double>& list, int p, double max, double min,
-                       double& enggMax, double& enggMin) {
+void selectEngineering(std::vector<double>& list, int p, double max, double min, double& enggMax,
+                       double& enggMin) {
     const int count = static_cast<int>(list.size());
     if (engg_min) enggMin = engineeringMin(list.data(), count, p, min);
     if (engg_max) enggMax = engineeringMax(list.data(), count, p, max);
@@ -125,8 +128,8 @@ SetStatistics accumulate(const odb_SequenceFieldValue& values,
 
 void odbE_printFieldValueCon(const odb_SequenceFieldValue& values, std::ostream& out,
                              odb_String stepName, int incrementNumber,
-                             [[maybe_unused]] odb_String setTag, odb_String setSuffix, odb_String fieldName,
-                             const odb_SequenceInvariant& validInvariants,
+                             [[maybe_unused]] odb_String setTag, odb_String setSuffix,
+                             odb_String fieldName, const odb_SequenceInvariant& validInvariants,
                              const odb_SequenceString& componentLabels) {
     const SetStatistics set = accumulate(values, componentLabels);
     const std::string prefix = fieldKeyPrefix(stepName, incrementNumber, setSuffix, fieldName);

@@ -32,3 +32,4 @@ for release in 2017 2018; do
 done
 tools/windows-check.sh
 # --- end of release builds ---
+tools/fuzz.sh 20  # (reliability) each fuzz target for 20 s; a crash, leak or hang fails

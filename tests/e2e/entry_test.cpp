@@ -17,7 +17,9 @@ std::string lifeCycleReport() {
     return std::string("api started 1 ended 1, base started ") + base + " ended " + base + "\n";
 }
 
-TEST(EntryTest, ApiEndsExactlyOnceOnEveryPath) {
+// Whether the base library starts too is the release's, so the release builds
+// run this test as well.
+TEST(EntryTest, ApiEndsExactlyOnceOnEveryPathOfTheRelease) {
     struct Case {
         const char* how;
         std::string err;

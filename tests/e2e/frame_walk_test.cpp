@@ -1,6 +1,8 @@
 // The frame walk and the field dispatch: which field outputs reach which
 // writer, over which sets, in which order.
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,25 @@ TEST(FrameWalkTest, EachFieldOutputGetsTheWholeModelThenEverySet) {
     EXPECT_EQ(paramsOf(database, {"TENSOR_INVARIANTS", "DO_NOT_COMPUTE_VALUES"}), expected);
 }
 
+TEST(FrameWalkTest, KeysCarryTheFramesIncrementNumberNotItsPosition) {
+    odbw::Database database = databaseWithSets({elementNodalField("A")});
+    database.assembly.nodeSets.clear();
+    database.assembly.instances[0].elementSets.clear();
+    database.parts[0].elementSets.clear();
+    std::vector<odbw::Frame>& frames = database.steps[0].frames;
+    frames.push_back(frames[0]);
+    frames[0].incrementNumber = 7;
+    frames[1].incrementNumber = 3;
+    std::string expected;
+    for (const char* increment : {"7", "3"})
+        for (const char* set : {"", "__E1"})
+            for (const char* statistic : {"max", "min"})
+                expected += std::string("Step_1__Frame_") + increment + set + "__A__" + statistic +
+                            "\t0\n";
+    EXPECT_EQ(paramsOf(database, {"EXTRACT_ALL", "EXTRACT_FIELD_SETS", "DO_NOT_COMPUTE_VALUES"}),
+              expected);
+}
+
 TEST(FrameWalkTest, WithoutSetKeywordsOnlyTheWholeModel) {
     const odbw::Database database =
         databaseWithSets({elementNodalField("A"), elementNodalField("B")});
@@ -96,6 +117,20 @@ TEST(FrameWalkTest, ReleaseElementFaceOutputGetsNoSetPasses) {
               faceLines + zeroLines("A", kEverySet));
 }
 
+/// The set parts of the keys of field `name` in `params`, each once, in order.
+std::vector<std::string> setPartsOf(const std::string& params, const std::string& name) {
+    const std::string frame = "Step_1__Frame_1";
+    std::vector<std::string> parts;
+    std::istringstream lines(params);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string::size_type end = line.find("__" + name + "__");
+        if (line.compare(0, frame.size(), frame) != 0 || end == std::string::npos) continue;
+        const std::string part = line.substr(frame.size(), end - frame.size());
+        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+    }
+    return parts;
+}
+
 TEST(FrameWalkTest, SetsNamingWarningsOrInformationCarryNoLines) {
     odbw::Database database = oneFrameDatabase({});
     database.assembly.instances.push_back({"Warn-1", "PART-1", {}, {}});
@@ -109,6 +144,9 @@ TEST(FrameWalkTest, SetsNamingWarningsOrInformationCarryNoLines) {
     database.assembly.instances[1].elementSets.push_back({"Top", {{"Warn-1", {1}}}});
     EXPECT_EQ(paramsOf(database, {"EXTRACT_ALL", "EXTRACT_FIELD_SETS", "DO_NOT_COMPUTE_VALUES"}),
               zeroLines("F", {"", "__warnings", "__PART_1_1_Top"}));
+    // Computed values skip the same sets.
+    EXPECT_EQ(setPartsOf(paramsOf(database, {"EXTRACT_ALL", "EXTRACT_FIELD_SETS"}), "F"),
+              (std::vector<std::string>{"", "__warnings", "__PART_1_1_Top"}));
 }
 
 /// Scalar field outputs of one value each, one per description.

@@ -102,11 +102,12 @@ TEST(RunTest, DatabaseWithoutStepsGivesEmptyResults) {
 
 // Per step: its progress line, the mass lines, then its history regions, then
 // its frames; frames only with EXTRACT_FIELD, regions with either history keyword.
+// Step B has no mass properties, which must not cut its walk short.
 TEST(RunTest, StepHandsOnItsHistoryRegionsThenItsFrames) {
     odbw::Database db;
     db.name = "walk";
     for (const char* name : {"A", "B"}) {
-        odbw::Step s = step(name, 1.0);
+        odbw::Step s = step(name, name == std::string("A") ? 1.0 : -1.0);
         odbw::HistoryRegion region;
         region.name = std::string("Region ") + name;
         region.description = std::string("Point of ") + name;
@@ -245,6 +246,27 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_FALSE(std::filesystem::is_regular_file(dir.file("paramsdone.txt")));
     }
+}
+
+// A disk that takes no more bytes once "params.txt" (empty here) is written:
+// the marker file can be created but "Done" can't go into it, and an empty
+// marker would still tell a waiting workflow that the run is complete. The
+// shell limits the file size for the program alone and passes its messages
+// and status through a pipe, which the limit doesn't touch.
+TEST(RunTest, MarkerThatCantBeWrittenIsNotLeftBehind) {
+    ScratchDir dir;
+    dir.writeDatabase("model.odb", massModel());
+    dir.write("config.txt", configText({}));
+    const std::string script =
+        "( ulimit -f 0; trap '' XFSZ; \"$0\" -odb model.odb -config config.txt 2>&1;"
+        " echo \"status $?\" ) | cat";
+    RunResult run = runProgram("/bin/sh", dir, {"-c", script, QUARNEX_BINARY}, "sh");
+    const std::string tail =
+        "**ERROR** result file paramsdone.txt could not be written\nstatus 1\n";
+    ASSERT_GE(run.out.size(), tail.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    EXPECT_EQ(dir.read("params.txt"), "");
+    EXPECT_FALSE(dir.exists("paramsdone.txt"));
 }
 
 TEST(RunTest, UnusablePercentageStopsBeforeTheDatabaseIsOpened) {

@@ -1,14 +1,15 @@
 // The two extractors a set pass reads every field value through.
 
+#include "field_value.h"
+
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <climits>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "config.h"
-#include "field_value.h"
 #include "odb_API.h"
 #include "open_database.h"
 #include "release.h"
@@ -22,38 +23,38 @@ namespace {
 constexpr double kUntouched = 99.0;
 
 struct Case {
-    const char* name;            // also the field output's name
+    const char* name;  // also the field output's name
     int type;
-    int precision;               // 0 single, 1 double
+    int precision;  // 0 single, 1 double
     std::vector<double> data;
-    bool present[kSlotCount];    // the present-component flags handed in
-    double vector[3];            // vecXMax, vecYMax, vecZMax afterwards
-    double slots[kSlotCount];    // S11Max ... S23Max afterwards
+    bool present[kSlotCount];  // the present-component flags handed in
+    double vector[3];          // vecXMax, vecYMax, vecZMax afterwards
+    double slots[kSlotCount];  // S11Max ... S23Max afterwards
     int slotsFilled;
 };
 
 constexpr double U = kUntouched;
+constexpr bool T = true, F = false;
 
+// clang-format off
 const Case kCases[] = {
     {"scalar_single", 2, 0, {0.1}, {}, {U, U, U}, {U, U, U, U, U, U}, 0},
     {"scalar_double", 2, 1, {0.1}, {}, {U, U, U}, {U, U, U, U, U, U}, 0},
     {"vector_single", 3, 0, {3, 4, 12}, {}, {3, 4, 12}, {U, U, U, U, U, U}, 0},
     {"vector_double", 3, 1, {0.1, 0.2, 0.3}, {}, {0.1, 0.2, 0.3}, {U, U, U, U, U, U}, 0},
     {"vector_2d", 3, 0, {3, 4}, {}, {3, 4, 0}, {U, U, U, U, U, U}, 0},
-    {"tensor_single", 5, 0, {1, 2, 3, 4, 5, 6}, {true, true, true, true, true, true},
-     {U, U, U}, {1, 2, 3, 4, 5, 6}, 6},
-    {"tensor_double", 6, 1, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {true, true, true, true, true, true},
-     {U, U, U}, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 6},
+    {"tensor_single", 5, 0, {1, 2, 3, 4, 5, 6}, {T, T, T, T, T, T}, {U, U, U},
+     {1, 2, 3, 4, 5, 6}, 6},
+    {"tensor_double", 6, 1, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {T, T, T, T, T, T}, {U, U, U},
+     {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, 6},
     // Plane stress: 11, 22 and 12 take data positions 0, 1 and 2.
-    {"plane_stress", 8, 0, {1, 2, 3}, {true, true, false, true, false, false}, {U, U, U},
-     {1, 2, U, 3, U, U}, 3},
+    {"plane_stress", 8, 0, {1, 2, 3}, {T, T, F, T, F, F}, {U, U, U}, {1, 2, U, 3, U, U}, 3},
     // Fewer data positions than present slots: the later slots get nothing.
-    {"short_tensor", 9, 1, {7, 8}, {true, true, true, true, false, false}, {U, U, U},
-     {7, 8, U, U, U, U}, 2},
+    {"short_tensor", 9, 1, {7, 8}, {T, T, T, T, F, F}, {U, U, U}, {7, 8, U, U, U, U}, 2},
     {"boolean", 1, 0, {1}, {}, {U, U, U}, {U, U, U, U, U, U}, 0},
-    {"quaternion", 4, 0, {1, 2, 3, 4}, {true, true, true, true, false, false}, {U, U, U},
-     {U, U, U, U, U, U}, 0},
+    {"quaternion", 4, 0, {1, 2, 3, 4}, {T, T, T, T, F, F}, {U, U, U}, {U, U, U, U, U, U}, 0},
 };
+// clang-format on
 
 const std::vector<std::string> kTensorLabels = {"S11", "S22", "S33", "S12", "S13", "S23"};
 
@@ -108,8 +109,8 @@ void resetHandBack() {
 
 // The characteristic quantity the value's type asks for, from the API itself.
 double expectedQuantity(const Case& c, const odb_FieldValue& value) {
-    if (c.type == 2) return c.precision == 0 ? static_cast<double>(static_cast<float>(c.data[0]))
-                                             : c.data[0];
+    if (c.type == 2)
+        return c.precision == 0 ? static_cast<double>(static_cast<float>(c.data[0])) : c.data[0];
     if (c.type == 3) return value.magnitude();
     if (c.type >= 5) return value.mises();
     return 0.0;
@@ -148,7 +149,8 @@ TEST_F(FieldValueTest, QuantityAndComponentsByTypeAndPrecision) {
         int slotsFilled = -1;
         EXPECT_EQ(odbE_printFieldValue(value, c.present, slotsFilled), expectedQuantity(c, value));
         EXPECT_EQ(slotsFilled, c.slotsFilled);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(*kVector[k], stored(c, c.vector[k])) << "vector " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(*kVector[k], stored(c, c.vector[k])) << "vector " << k;
         for (int s = 0; s < kSlotCount; ++s)
             EXPECT_EQ(*tensorMax[s], stored(c, c.slots[s])) << "slot " << kSlotNames[s];
     }
@@ -191,10 +193,14 @@ TEST_F(FieldValueTest, DefaultValueGivesZeroAndReadsNothing) {
 
 TEST_F(FieldValueTest, InvariantsByIndex) {
     const odb_FieldValue v = valueOf(kCases[5]);
-    const double expected[9] = {v.tresca(),       v.press(),
-                                v.inv3(),         v.maxPrincipal(),
-                                v.midPrincipal(), v.minPrincipal(),
-                                v.maxInPlanePrincipal(), v.minInPlanePrincipal(),
+    const double expected[9] = {v.tresca(),
+                                v.press(),
+                                v.inv3(),
+                                v.maxPrincipal(),
+                                v.midPrincipal(),
+                                v.minPrincipal(),
+                                v.maxInPlanePrincipal(),
+                                v.minInPlanePrincipal(),
                                 v.outOfPlanePrincipal()};
     for (int index = 0; index < 9; ++index)
         EXPECT_EQ(odbE_getTensorValue(v, index), expected[index]) << "index " << index;

@@ -1,0 +1,260 @@
+// Faults during a run: field data that can't be read in the middle of a
+// frame, a run killed in the middle of the walk, and a working directory the
+// program may not write to. Whatever happens, every line in "params.txt" is
+// complete and "paramsdone.txt" stands only beside complete results.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e.h"
+#include "field_database.h"
+#include "hdf5_tamper.h"
+
+namespace {
+
+const char* const kFailureReport = "\nODB Application exited with error(s)\n";
+const std::vector<std::string> kRunArgs = {"-odb", "model.odb", "-config", "config.txt"};
+
+/// Step "Step-1" of mass 2.5 with a history region "Tip" and one frame of
+/// three scalar fields "A", "B" and "C", walked in that order.
+odbw::Database threeFieldModel() {
+    auto field = [](const char* name, double first) {
+        return makeField(name, 2, {makeBlock(2, 1, {first, first + 1}, 0, 2)});
+    };
+    odbw::Database db = oneFrameDatabase({field("A", 1), field("B", 10), field("C", 100)});
+    db.steps[0].mass = 2.5;
+    odbw::HistoryRegion tip;
+    tip.name = "Tip";
+    tip.description = "Tip";
+    tip.point.node = 3;
+    tip.outputs = {{"U2", {{0.0f, 0.5f}, {1.0f, 0.75f}}}};
+    db.steps[0].historyRegions = {tip};
+    return db;
+}
+
+/// Every line ends with a line break and holds exactly one tab.
+void expectCompleteLines(const std::string& text) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 1) << line;
+}
+
+// Arrays are read when the walk reaches them, so damage there ends the run in
+// the middle: what was written stays, the rest never comes, and there is no
+// completion marker (an earlier one is gone too).
+TEST(FaultsTest, UnreadableDataEndsTheRunWhereTheWalkMeetsIt) {
+    const std::string block = "/steps/0/frames/0/fieldOutputs/1/blocks/0";
+    const std::string output = "/steps/0/historyRegions/0/historyOutputs/0";
+    const std::string massLine = "Step_1__Mass\t2.5\n";
+    const std::string beforeB = massLine +
+                                "Step_1__History__U2_3\t((0, 0.5), (1, 0.75))\n"
+                                "Step_1__Frame_1__A__max\t2\nStep_1__Frame_1__A__min\t1\n";
+    struct Case {
+        const char* what;
+        std::function<void(Hdf5Tamper&)> damage;
+        std::string message;  // after "model.odb: "
+        std::string params;
+    } cases[] = {
+        {"field data of the wrong shape",
+         [&](Hdf5Tamper& t) { t.setDataset(block + "/data", H5T_IEEE_F32LE, {1, 2}, {1, 2}); },
+         block + "/data: expected 2 rows of 1 values, found 1 rows of 2", beforeB},
+        {"element labels that disagree with the rows",
+         [&](Hdf5Tamper& t) { t.setDataset(block + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3}); },
+         block + "/elementLabels: expected 2 values (length 2), found 3", beforeB},
+        {"field data missing", [&](Hdf5Tamper& t) { t.remove(block + "/data"); },
+         block + "/data: missing", beforeB},
+        {"history samples beyond the values",
+         [&](Hdf5Tamper& t) { t.setDataset(output + "/offsets", H5T_STD_I64LE, {3}, {0, 2, 9}); },
+         output + "/offsets: offset 9 at index 2 is out of range (2 to 4)", massLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.writeDatabase("model.odb", threeFieldModel());
+        {
+            Hdf5Tamper tamper(dir.file("model.odb"));
+            c.damage(tamper);
+        }
+        dir.write("config.txt",
+                  configText({"EXTRACT_MASS", "EXTRACT_HISTORY", "EXTRACT_FIELD", "EXTRACT_ALL"}));
+        dir.write("paramsdone.txt", "Done\n");
+        RunResult run = runQuarnex(dir, kRunArgs);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "model.odb: " + c.message + kFailureReport);
+        EXPECT_EQ(dir.read("params.txt"), c.params);
+        EXPECT_FALSE(dir.exists("paramsdone.txt"));
+    }
+}
+
+/// Starts the built program in `dir` with its output thrown away.
+pid_t startQuarnex(const ScratchDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> elements = {"quarnex"};
+    elements.insert(elements.end(), args.begin(), args.end());
+    pid_t child = fork();
+    if (child != 0) return child;
+    int quiet = open("/dev/null", O_RDWR);
+    if (quiet < 0 || dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0 ||
+        chdir(dir.path().c_str()) != 0)
+        _exit(127);
+    std::vector<char*> argv;
+    for (std::string& element : elements) argv.push_back(element.data());
+    argv.push_back(nullptr);
+    execv(QUARNEX_BINARY, argv.data());
+    _exit(127);
+}
+
+off_t fileSize(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+/// A walk of many set passes in a small file: four frames of a scalar field
+/// over `elements` elements, and an assembly element set per element.
+odbw::Database manySetsModel(int elements) {
+    std::vector<double> values;
+    for (int e = 0; e < elements; ++e) values.push_back(e);
+    odbw::Database db = oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, values, 0, elements)})});
+    for (int increment = 2; increment <= 4; ++increment) {
+        db.steps[0].frames.push_back(db.steps[0].frames[0]);
+        db.steps[0].frames.back().incrementNumber = increment;
+    }
+    for (int e = 1; e <= elements; ++e)
+        db.assembly.elementSets.push_back({"SET-" + std::to_string(e), {{"PART-1-1", {e}}}});
+    return db;
+}
+
+// Each line reaches the file whole, so a run killed at any moment leaves only
+// complete lines, and no completion marker.
+TEST(FaultsTest, RunKilledInTheMiddleOfTheWalkLeavesOnlyCompleteLines) {
+    ScratchDir dir;
+    dir.writeDatabase("model.odb", manySetsModel(3000));
+    dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_SETS"}));
+    dir.write("paramsdone.txt", "Done\n");
+    const pid_t child = startQuarnex(dir, kRunArgs);
+    ASSERT_GT(child, 0);
+    // Kill it once the walk is well under way: past the whole-model lines and
+    // into the set passes.
+    const std::string params = dir.file("params.txt");
+    while (fileSize(params) < 4096 && waitpid(child, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the walk ended before it could be killed";
+    expectCompleteLines(dir.read("params.txt"));
+    EXPECT_FALSE(dir.exists("paramsdone.txt"));
+}
+
+/// A working directory the program can't create or remove files in, however
+/// it runs: as root the program runs without the capabilities that override
+/// permissions. Empty when that can't be arranged, with the reason in `why`.
+class ReadOnlyDirectory {
+public:
+    explicit ReadOnlyDirectory(const ScratchDir& dir) : dir_(dir) {}
+    ~ReadOnlyDirectory() { chmod(dir_.path().c_str(), 0755); }
+
+    /// Makes the directory read-only; false (with the reason) when the
+    /// program would still be able to write there.
+    bool seal(std::string& why) {
+        if (chmod(dir_.path().c_str(), 0555) != 0) {
+            why = "chmod failed";
+            return false;
+        }
+        if (geteuid() != 0) return true;
+        if (access(kSetpriv, X_OK) != 0) {
+            why = std::string("running as root and ") + kSetpriv + " is missing";
+            return false;
+        }
+        RunResult probe = runProgram(kSetpriv, dir_, wrapped("/bin/sh", {"-c", "echo > probe"}),
+                                     "setpriv");
+        if (probe.status == 0 || dir_.exists("probe")) {
+            why = "running as root, and dropping the capabilities does not stop writes here";
+            return false;
+        }
+        return true;
+    }
+
+    /// Runs the program in the sealed directory.
+    RunResult run(const std::vector<std::string>& args) const {
+        if (geteuid() != 0) return runQuarnex(dir_, args);
+        return runProgram(kSetpriv, dir_, wrapped(QUARNEX_BINARY, args), "setpriv");
+    }
+
+private:
+    static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+    static std::vector<std::string> wrapped(const std::string& program,
+                                            const std::vector<std::string>& args) {
+        std::vector<std::string> line = {"--bounding-set=-dac_override,-dac_read_search",
+                                         "--inh-caps=-all", "--", program};
+        line.insert(line.end(), args.begin(), args.end());
+        return line;
+    }
+
+    const ScratchDir& dir_;
+};
+
+// Where nothing can be created or removed, the run fails with a message. An
+// earlier run's results, writable as files, stay untouched: their marker
+// can't be removed, so the run must not begin to rewrite "params.txt" beside it.
+TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
+    struct Case {
+        const char* what;
+        int version;
+        bool earlierResults;
+        std::string err;
+    } cases[] = {
+        {"no earlier results", odbw::kCurrentVersion, false,
+         "**ERROR** result file params.txt could not be written\n"},
+        {"an older database to upgrade", odbw::kOlderVersion, false,
+         "upgradedOdb.odb: cannot be created\nODB Application exited with error(s)\n"},
+        {"earlier results", odbw::kCurrentVersion, true,
+         "**ERROR** result file paramsdone.txt could not be removed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.writeDatabase("model.odb", threeFieldModel(), c.version);
+        // The last field output can't be read: a run that began to rewrite
+        // the results would leave them half done.
+        {
+            Hdf5Tamper tamper(dir.file("model.odb"));
+            tamper.remove("/steps/0/frames/0/fieldOutputs/2/blocks/0/data");
+        }
+        dir.write("config.txt", configText({"EXTRACT_MASS", "EXTRACT_FIELD", "EXTRACT_ALL"}));
+        if (c.earlierResults) {
+            dir.write("params.txt", "old results\n");
+            dir.write("paramsdone.txt", "Done\n");
+        }
+        const std::vector<std::string> before = dir.entries();
+        ReadOnlyDirectory readOnly(dir);
+        std::string why;
+        if (!readOnly.seal(why)) GTEST_SKIP() << why;
+        RunResult run = readOnly.run(kRunArgs);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(dir.entries(), before);
+        if (c.earlierResults) {
+            EXPECT_EQ(dir.read("params.txt"), "old results\n");
+            EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
+        }
+    }
+}
+
+}  // namespace
