@@ -63,7 +63,7 @@ databases=(base elements2x elements4x sets2x frames3x)
 # Each database's name carries a hash of the generator's and the writer's
 # sources and of its options, so a change of either makes it anew.
 declare -A db_paths
-writer_sources=$(cat bench/generate.cpp odb/odb_Writer.h odb/src/*writer*.cpp | sha1sum)
+writer_sources=$(cat bench/generate.cpp odb/odb_Writer.h $(ls odb/src/*writ* 2>/dev/null) | sha1sum)
 for name in "${databases[@]}"; do
   hash=$(echo "$writer_sources $common ${db_options[$name]}" | sha1sum | cut -c1-10)
   db_paths[$name]=$data/$mode-$name-$hash.odb
@@ -224,6 +224,5 @@ judge "set passes: 2x elements, same sets / base" \
   "$(ratio "$(set_cost quarnex elements2x)" "$(set_cost quarnex base)")" 1.1
 for m in "${measurements[@]}"; do
   read -r config name <<<"$m"
-  judge "memory: $config, $name: quarnex MiB / limit MiB" \
-    "$(ratio "${mib[quarnex-$config-$name]}" "${mib[limit-$config-$name]}")" 1
+  judge "memory: $config, $name: quarnex MiB" "${mib[quarnex-$config-$name]}" "${mib[limit-$config-$name]}"
 done

@@ -1,11 +1,14 @@
 // Arbitrary bytes as a configuration file. The reader either sets the flags or
 // ends the run for an unusable PERCENTAGE; the call of exit() is turned into
 // an exception here (the binary is linked with --wrap=exit) so that one
-// process can go on to the next input.
+// process can go on to the next input. exit() is declared not to throw: a
+// caller that still holds objects to destroy where it calls it would end in
+// std::terminate, which shows as a crash under __wrap_exit.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "config.h"
 #include "scratch.h"

@@ -5,22 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
-#include <streambuf>
 
 #include "config.h"
 #include "odb_API.h"
+#include "program_walk.h"
 #include "scratch.h"
-#include "step_walk.h"
 
 namespace {
-
-/// Swallows the result lines; the walk still formats every one of them.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // Accumulates what is read so that no read can be optimised away.
 volatile double sink;
@@ -152,14 +143,12 @@ odb_Odb& open(const odb_String& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const odb_String path = writeScratchFile("input.odb", data, size).c_str();
-    NullBuffer discard;
-    std::ostream results(&discard);
     odb_initializeAPI();
     try {
         odb_Odb& odb = open(path);
         readModel(odb);
         switchEverythingOn();
-        odbE_printFullOdb(odb, results);
+        walkWithProgram(odb);
         odb.close();
     } catch (const odb_Exception&) {
     }

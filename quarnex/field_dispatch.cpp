@@ -6,7 +6,6 @@
 #include "whole_model.h"
 #include "zero_keys.h"
 
-
 namespace {
 
 bool contains(const odb_String& text, const char* part) {

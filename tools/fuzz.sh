@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 build=build-fuzz
-targets=(database configuration command_line)
+targets=(database database_contents configuration command_line)
 
 tools/install-deps.sh
 cmake -S . -B "$build" -DQUARNEX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

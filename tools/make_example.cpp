@@ -30,34 +30,42 @@ std::vector<int> labels(int first, int last) {
     return result;
 }
 
-// Stress at the one integration point of each element, growing with the load
-// factor: bending along the bar, some transverse stress and shear.
-odbw::FieldOutput stress(double load) {
+// A block with one row per element of the instance, at one integration point.
+odbw::Block elementBlock(int position, int width) {
     odbw::Block block;
-    block.position = INTEGRATION_POINT;
+    block.position = position;
     block.instance = "PLATE-1";
     block.baseElementType = "C3D8R";
     block.length = kElements;
-    block.width = 6;
+    block.width = width;
     block.numberOfElements = kElements;
+    block.elementLabels = labels(1, kElements);
+    block.integrationPoints.assign(kElements, 1);
+    return block;
+}
+
+// A field output of one block, located where its block is.
+odbw::FieldOutput fieldOutput(const char* name, const char* description, int type,
+                              std::vector<std::string> componentLabels,
+                              std::vector<int> validInvariants, const odbw::Block& block) {
+    return {name, description, type, componentLabels, validInvariants, false, {block.position},
+            {block}};
+}
+
+// Stress growing with the load factor: bending along the bar, some transverse
+// stress and shear.
+odbw::FieldOutput stress(double load) {
+    odbw::Block block = elementBlock(INTEGRATION_POINT, 6);
     for (int element = 1; element <= kElements; ++element) {
-        block.elementLabels.push_back(element);
-        block.integrationPoints.push_back(1);
         const float s[6] = {float(load * 100 * (kElements + 1 - element)),
                             float(load * 20 * element), float(load * 5),
                             float(load * 30), 0.0f, float(load * -10)};
         block.data.insert(block.data.end(), s, s + 6);
     }
-    odbw::FieldOutput field;
-    field.name = "S";
-    field.description = "Stress components";
-    field.type = TENSOR_FULL_3D;
-    field.componentLabels = {"S11", "S22", "S33", "S12", "S13", "S23"};
-    field.validInvariants = {MISES, MAX_PRINCIPAL, MID_PRINCIPAL, MIN_PRINCIPAL,
-                             TRESCA, PRESS, INV3};
-    field.locations = {INTEGRATION_POINT};
-    field.blocks = {block};
-    return field;
+    return fieldOutput("S", "Stress components", TENSOR_FULL_3D,
+                       {"S11", "S22", "S33", "S12", "S13", "S23"},
+                       {MISES, MAX_PRINCIPAL, MID_PRINCIPAL, MIN_PRINCIPAL, TRESCA, PRESS, INV3},
+                       block);
 }
 
 // Nodal displacement: stretching along the bar and a bending deflection.
@@ -73,37 +81,16 @@ odbw::FieldOutput displacement(double load) {
         const float u[3] = {float(load * 0.01 * x), float(load * 0.002 * x * x), 0.0f};
         block.data.insert(block.data.end(), u, u + 3);
     }
-    odbw::FieldOutput field;
-    field.name = "U";
-    field.description = "Spatial displacement";
-    field.type = VECTOR;
-    field.componentLabels = {"U1", "U2", "U3"};
-    field.validInvariants = {MAGNITUDE};
-    field.locations = {NODAL};
-    field.blocks = {block};
-    return field;
+    return fieldOutput("U", "Spatial displacement", VECTOR, {"U1", "U2", "U3"}, {MAGNITUDE},
+                       block);
 }
 
 // One value per element: the volume, which grows a little under the load.
 odbw::FieldOutput volume(double load) {
-    odbw::Block block;
-    block.position = WHOLE_ELEMENT;
-    block.instance = "PLATE-1";
-    block.baseElementType = "C3D8R";
-    block.length = kElements;
-    block.width = 1;
-    block.numberOfElements = kElements;
-    block.elementLabels = labels(1, kElements);
-    block.integrationPoints.assign(kElements, 1);
+    odbw::Block block = elementBlock(WHOLE_ELEMENT, 1);
     for (int element = 1; element <= kElements; ++element)
         block.data.push_back(float(1.0 + load * 0.001 * (kElements + 1 - element)));
-    odbw::FieldOutput field;
-    field.name = "EVOL";
-    field.description = "Element volume";
-    field.type = SCALAR;
-    field.locations = {WHOLE_ELEMENT};
-    field.blocks = {block};
-    return field;
+    return fieldOutput("EVOL", "Element volume", SCALAR, {}, {}, block);
 }
 
 odbw::Frame frame(int increment, double stepTime, double load) {

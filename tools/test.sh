@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# (release builds) cmake arguments up to an optional "--", ctest arguments after it.
+# (release builds) cmake arguments up to an optional "--", ctest arguments after
+# it; $targets, when set, limits the build to those targets.
 run_suite() {  # name, extra cmake arguments... [-- ctest arguments...]
   local dir=$1; shift
   local cmake_args=()
@@ -13,7 +14,7 @@ run_suite() {  # name, extra cmake arguments... [-- ctest arguments...]
   [ $# -gt 0 ] && shift
   echo "== $dir: configure and build"
   cmake -S . -B "$dir" "${cmake_args[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets} >/dev/null
   echo "== $dir: tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
 }
@@ -23,12 +24,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEX_SANITIZE=ON -DQUARNEX_BENCH=OFF
 
 # --- API releases and Windows (release builds) ---
-# The oldest release runs the whole suite; 2017 and 2018 run the tests that
-# depend on the release (named *Release*, see tests/CMakeLists.txt).
+# The oldest release runs the whole suite; 2017 and 2018 build the program's
+# tests and run those that depend on the release (named *Release*, see
+# tests/CMakeLists.txt). The API's own tests don't depend on it.
 run_suite build-2016 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEX_API_RELEASE=2016 -DQUARNEX_BENCH=OFF
 for release in 2017 2018; do
-  run_suite "build-$release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEX_API_RELEASE="$release" \
-    -DQUARNEX_BENCH=OFF -- -R Release --no-tests=error
+  targets="unit_tests e2e_tests" run_suite "build-$release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUARNEX_API_RELEASE="$release" -DQUARNEX_BENCH=OFF -- -R Release --no-tests=error
 done
 tools/windows-check.sh
 # --- end of release builds ---

@@ -48,13 +48,9 @@ void writeDamaged(const ScratchDir& dir, int version, const std::function<void(H
 TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
     const std::string current = databaseBytes(odbw::kCurrentVersion);
     const std::string older = databaseBytes(odbw::kOlderVersion);
-    const std::string controlMessage =
-        "holds a control character (code %d) at position %d; names and descriptions must stay "
-        "on one line";
-    auto control = [&](int code, int position) {
-        std::vector<char> text(controlMessage.size() + 16);
-        std::snprintf(text.data(), text.size(), controlMessage.c_str(), code, position);
-        return std::string(text.data());
+    auto control = [](int code, int position) {
+        return "holds a control character (code " + std::to_string(code) + ") at position " +
+               std::to_string(position) + "; names and descriptions must stay on one line";
     };
     struct Case {
         const char* what;
