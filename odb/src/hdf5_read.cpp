@@ -16,16 +16,6 @@ namespace {
 
 const char* kUnreadable = "cannot be read (the file is damaged)";
 
-/// Transfer properties for reading `count` variable-length strings: they
-/// always need converting, and the library's default conversion buffer (a
-/// megabyte, cleared on every call) would cost far more than a short list.
-PropertyListHandle stringTransfer(size_t count) {
-    PropertyListHandle transfer(H5Pcreate(H5P_DATASET_XFER));
-    const size_t bytes = count < 64 ? 1024 : count < 65536 ? count * 16 : size_t(1) << 20;
-    if (transfer.valid()) H5Pset_buffer(transfer.get(), bytes, nullptr, nullptr);
-    return transfer;
-}
-
 /// An attribute or a dataset opened for reading, with its member path.
 struct Source {
     const std::string& file;
@@ -88,13 +78,10 @@ struct Source {
     /// Reads every value, converted to `memType`, in one call.
     void readInto(hid_t memType, void* buffer) const {
         if (count() == 0) return;
-        const PropertyListHandle transfer =
-            H5Tis_variable_str(memType) > 0 ? stringTransfer(count()) : PropertyListHandle();
         const herr_t status =
             attribute.valid()
                 ? H5Aread(attribute.get(), memType, buffer)
-                : H5Dread(dataset.get(), memType, H5S_ALL, H5S_ALL,
-                          transfer.valid() ? transfer.get() : H5P_DEFAULT, buffer);
+                : H5Dread(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer);
         if (status < 0) fail(kUnreadable);
     }
 
@@ -176,26 +163,6 @@ std::vector<double> readReals(const Source& source) {
     return values;
 }
 
-/// Frees the library's copies of variable-length strings, however the read ends.
-struct VariableStrings {
-    hid_t memType;
-    hid_t space;
-    std::vector<char*> pointers;
-    ~VariableStrings() { H5Dvlen_reclaim(memType, space, H5P_DEFAULT, pointers.data()); }
-};
-
-void readVariableStrings(const Source& source, std::vector<std::string>& texts) {
-    DatatypeHandle memType(H5Tcopy(H5T_C_S1));
-    if (!memType.valid() || H5Tset_size(memType.get(), H5T_VARIABLE) < 0 ||
-        H5Tset_cset(memType.get(), H5Tget_cset(source.type.get())) < 0)
-        source.fail(kUnreadable);
-    VariableStrings strings{memType.get(), source.space.get(),
-                            std::vector<char*>(texts.size(), nullptr)};
-    source.readInto(memType.get(), strings.pointers.data());
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (strings.pointers[i]) texts[i] = strings.pointers[i];
-}
-
 void readFixedStrings(const Source& source, std::vector<std::string>& texts) {
     const size_t width = H5Tget_size(source.type.get());
     const H5T_str_t pad = H5Tget_strpad(source.type.get());
@@ -217,12 +184,13 @@ std::vector<std::string> readStrings(const Source& source) {
     source.expectClass("strings", H5T_STRING);
     std::vector<std::string> texts = source.buffer<std::string>(source.count());
     if (texts.empty()) return texts;
+    // Variable-length strings live in the file's global heap, which has no
+    // checksum and which the library trusts: a damaged heap makes it read out
+    // of bounds or loop forever. They are refused before any value is read.
     const htri_t variable = H5Tis_variable_str(source.type.get());
     if (variable < 0) source.fail(kUnreadable);
-    if (variable)
-        readVariableStrings(source, texts);
-    else
-        readFixedStrings(source, texts);
+    if (variable) source.fail("expected fixed-length strings, found variable-length ones");
+    readFixedStrings(source, texts);
     return texts;
 }
 

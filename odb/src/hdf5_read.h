@@ -4,7 +4,8 @@
 // Typed reading of a database file's groups, attributes and datasets. Every
 // read checks the member's type and shape, reads a whole dataset in one call,
 // and raises odb_Exception naming the file and the member when the file is
-// not as the format says. A list without values may be of any type.
+// not as the format says. A list without values may be of any type. Strings
+// must be fixed-length: variable-length ones are refused before any is read.
 
 #include <string>
 #include <vector>
@@ -41,14 +42,14 @@ public:
     int intAttribute(const std::string& name) const;
     /// Attribute `name`: one number of any integer or floating type.
     double realAttribute(const std::string& name) const;
-    /// Attribute `name`: one string, fixed or variable length.
+    /// Attribute `name`: one fixed-length string.
     std::string stringAttribute(const std::string& name) const;
     /// Attribute `name`: a list (one dimension, or one value) of integers within
     /// the range of int.
     std::vector<int> intsAttribute(const std::string& name) const;
     /// Attribute `name`: a list of numbers of any integer or floating type.
     std::vector<double> realsAttribute(const std::string& name) const;
-    /// Attribute `name`: a list of strings, fixed or variable length.
+    /// Attribute `name`: a list of fixed-length strings.
     std::vector<std::string> stringsAttribute(const std::string& name) const;
 
     /// One-dimensional dataset `name` of integers within the range of int.
@@ -57,7 +58,7 @@ public:
     std::vector<long long> longs(const std::string& name) const;
     /// One-dimensional dataset `name` of floating values, rounded to single precision.
     std::vector<float> floats(const std::string& name) const;
-    /// One-dimensional dataset `name` of strings, fixed or variable length.
+    /// One-dimensional dataset `name` of fixed-length strings.
     std::vector<std::string> strings(const std::string& name) const;
     /// Dataset `name` of 32-bit floating values, of any shape, read whole;
     /// gives its shape.

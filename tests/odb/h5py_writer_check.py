@@ -5,8 +5,9 @@ Usage: h5py_writer_check.py OUTPUT.odb
 storage_h5py_test.cpp runs this script and expects the database to read back
 as everyMember() of tests/odb/storage_fixtures.cpp, which the writer's round
 trip uses too. The script mixes the forms the format page allows: h5py's
-default int64 integers and variable-length strings, fixed-length NumPy bytes,
-a NumPy boolean, flat and two-dimensional block data, an empty block.
+default int64 integers, fixed-length strings as NumPy bytes and as h5py's
+fixed-length UTF-8 type, a NumPy boolean, flat and two-dimensional block data,
+an empty block. It writes no variable-length string: the reader refuses them.
 """
 
 import sys
@@ -14,7 +15,22 @@ import sys
 import h5py
 import numpy as np
 
-STRINGS = h5py.string_dtype()
+
+
+def text(value):
+    """One string, fixed-length: NumPy bytes of its UTF-8 encoding."""
+    return np.bytes_(value.encode("utf-8"))
+
+
+def texts(values):
+    """A list of strings, fixed-length, as wide as the longest."""
+    return np.array([value.encode("utf-8") for value in values], dtype="S")
+
+
+def set_utf8(attrs, key, value):
+    """Attribute `key`: one string in h5py's fixed-length UTF-8 type."""
+    encoded = value.encode("utf-8")
+    attrs.create(key, encoded, dtype=h5py.string_dtype("utf-8", max(1, len(encoded))))
 
 
 def repository(parent, name, members, fill):
@@ -26,8 +42,8 @@ def repository(parent, name, members, fill):
 
 def write_set(group, member):
     name, entries = member
-    group.attrs["name"] = name
-    group["instances"] = np.array([instance for instance, _ in entries], dtype=STRINGS)
+    group.attrs["name"] = text(name)
+    group["instances"] = texts([instance for instance, _ in entries])
     offsets = [0]
     labels = []
     for _, entry_labels in entries:
@@ -44,20 +60,20 @@ def write_sets(group, element_sets, node_sets):
 
 def write_instance(group, member):
     name, part, element_sets, node_sets = member
-    group.attrs["name"] = name
-    group.attrs["part"] = part
+    set_utf8(group.attrs, "name", name)
+    group.attrs["part"] = text(part)
     write_sets(group, element_sets, node_sets)
 
 
 def write_part(group, member):
     name, element_sets, node_sets = member
-    group.attrs["name"] = np.bytes_(name)
+    group.attrs["name"] = text(name)
     write_sets(group, element_sets, node_sets)
 
 
 def write_output(group, member):
     name, samples = member
-    group.attrs["name"] = name
+    group.attrs["name"] = text(name)
     values = [value for sample in samples for value in sample]
     offsets = np.cumsum([0] + [len(sample) for sample in samples])
     group["values"] = np.array(values, dtype="f4")
@@ -66,21 +82,23 @@ def write_output(group, member):
 
 def write_region(group, member):
     name, description, point, outputs = member
-    group.attrs["name"] = name
-    group.attrs["description"] = description
+    group.attrs["name"] = text(name)
+    group.attrs["description"] = text(description)
     point_group = group.create_group("point")
     for key, value in zip(["node", "element", "ipNumber", "sectionPoint"], point[:4]):
         point_group.attrs[key] = value
-    point_group.attrs["regionSet"] = point[4]
+    point_group.attrs["regionSet"] = text(point[4])
     repository(group, "historyOutputs", outputs, write_output)
 
 
 def write_block(group, block):
-    for key in ["type", "componentLabels"]:
-        if key in block:
-            group.attrs[key] = block[key]
-    for key in ["position", "instance", "baseElementType", "precision", "length", "width",
-                "numberOfElements"]:
+    if "type" in block:
+        group.attrs["type"] = block["type"]
+    if "componentLabels" in block:
+        group.attrs["componentLabels"] = texts(block["componentLabels"])
+    for key in ["instance", "baseElementType"]:
+        group.attrs[key] = text(block[key])
+    for key in ["position", "precision", "length", "width", "numberOfElements"]:
         group.attrs[key] = block[key]
     group["data"] = block["data"]
     for key in ["elementLabels", "integrationPoints", "nodeLabels"]:
@@ -89,21 +107,23 @@ def write_block(group, block):
 
 
 def write_field(group, field):
-    for key in ["name", "description", "type", "componentLabels", "validInvariants",
-                "isComplex", "locations"]:
+    for key in ["name", "description"]:
+        group.attrs[key] = text(field[key])
+    group.attrs["componentLabels"] = field["componentLabels"]
+    for key in ["type", "validInvariants", "isComplex", "locations"]:
         group.attrs[key] = field[key]
     repository(group, "blocks", field["blocks"], write_block)
 
 
 def write_frame(group, member):
     description, increment, fields = member
-    group.attrs["description"] = description
+    set_utf8(group.attrs, "description", description)
     group.attrs["incrementNumber"] = increment
     repository(group, "fieldOutputs", fields, write_field)
 
 
 def write_step(group, step):
-    group.attrs["name"] = np.bytes_(step["name"])
+    group.attrs["name"] = text(step["name"])
     group.attrs["mass"] = step["mass"]
     for key in ["massCenter", "inertiaAboutCenter", "inertiaAboutOrigin"]:
         group.attrs[key] = np.array(step[key], dtype="f8")
@@ -115,7 +135,7 @@ STRESS = {
     "name": "S",
     "description": "Stress components",
     "type": 5,
-    "componentLabels": ["S11", "S22", "S33", "S12"],
+    "componentLabels": texts(["S11", "S22", "S33", "S12"]),
     "validInvariants": np.arange(1, 8, dtype="i4"),
     "isComplex": 0,
     "locations": np.array([3, 2], dtype="i4"),
@@ -151,7 +171,7 @@ DISPLACEMENT = {
 }
 
 TEMPERATURE = {
-    "name": "NT11", "description": "", "type": 2, "componentLabels": [],
+    "name": "NT11", "description": "", "type": 2, "componentLabels": np.array([], dtype="S1"),
     "validInvariants": [], "isComplex": 0, "locations": [], "blocks": [],
 }
 
@@ -175,9 +195,9 @@ STEPS = [
 def main(path):
     with h5py.File(path, "w") as f:
         f.attrs["formatVersion"] = 2
-        f.attrs["name"] = "plate"
+        f.attrs["name"] = text("plate")
         assembly = f.create_group("assembly")
-        assembly.attrs["name"] = "ASSEMBLY"
+        assembly.attrs["name"] = text("ASSEMBLY")
         write_sets(assembly, [("ALL", [("PLATE-1", [11, 12]), ("PLATE-2", [])])],
                    [("TIP", [("PLATE-1", [7])])])
         repository(assembly, "instances",

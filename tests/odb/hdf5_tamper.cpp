@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hdf5_handles.h"
 
 using odb_detail::AttributeHandle;
@@ -12,11 +14,32 @@ using odb_detail::GroupHandle;
 
 namespace {
 
-DatatypeHandle variableString() {
-    DatatypeHandle type(H5Tcopy(H5T_C_S1));
-    H5Tset_size(type.get(), H5T_VARIABLE);
-    H5Tset_cset(type.get(), H5T_CSET_UTF8);
-    return type;
+/// Strings laid out in memory for one write, with the type that stores them.
+struct StringValues {
+    DatatypeHandle type;
+    std::vector<char> fixed;            // fixed-length: the strings padded with NULs
+    std::vector<const char*> pointers;  // variable-length: one pointer per string
+    const void* data() const {
+        return pointers.empty() ? static_cast<const void*>(fixed.data()) : pointers.data();
+    }
+};
+
+StringValues stringValues(const std::vector<std::string>& texts, StringStorage storage) {
+    StringValues values{DatatypeHandle(H5Tcopy(H5T_C_S1)), {}, {}};
+    H5Tset_cset(values.type.get(), H5T_CSET_UTF8);
+    if (storage == StringStorage::variableLength) {
+        H5Tset_size(values.type.get(), H5T_VARIABLE);
+        for (const std::string& text : texts) values.pointers.push_back(text.c_str());
+        return values;
+    }
+    size_t width = 1;
+    for (const std::string& text : texts) width = std::max(width, text.size());
+    H5Tset_size(values.type.get(), width);
+    H5Tset_strpad(values.type.get(), H5T_STR_NULLPAD);
+    values.fixed.resize(texts.size() * width, '\0');
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::copy(texts[i].begin(), texts[i].end(), values.fixed.begin() + i * width);
+    return values;
 }
 
 }  // namespace
@@ -60,27 +83,28 @@ void Hdf5Tamper::setAttribute(const std::string& path, const std::string& name, 
 }
 
 void Hdf5Tamper::setAttribute(const std::string& path, const std::string& name,
-                              const std::string& value) {
-    writeStrings(path, name, {value}, H5Screate(H5S_SCALAR));
+                              const std::string& value, StringStorage storage) {
+    writeStrings(path, name, {value}, storage, H5Screate(H5S_SCALAR));
 }
 
 void Hdf5Tamper::setAttribute(const std::string& path, const std::string& name,
-                              const std::vector<std::string>& values) {
+                              const std::vector<std::string>& values, StringStorage storage) {
     const hsize_t size = values.size();
-    writeStrings(path, name, values, H5Screate_simple(1, &size, nullptr));
+    writeStrings(path, name, values, storage, H5Screate_simple(1, &size, nullptr));
 }
 
 void Hdf5Tamper::writeStrings(const std::string& path, const std::string& name,
-                              const std::vector<std::string>& values, hid_t space) {
+                              const std::vector<std::string>& values, StringStorage storage,
+                              hid_t space) {
     DataspaceHandle owned(space);
     if (H5Aexists_by_name(file_, path.c_str(), name.c_str(), H5P_DEFAULT) > 0)
         removeAttribute(path, name);
-    const DatatypeHandle type = variableString();
-    AttributeHandle attribute(H5Acreate_by_name(file_, path.c_str(), name.c_str(), type.get(),
-                                                space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
-    std::vector<const char*> texts;
-    for (const std::string& value : values) texts.push_back(value.c_str());
-    EXPECT_GE(H5Awrite(attribute.get(), type.get(), texts.data()), 0) << path << "@" << name;
+    const StringValues strings = stringValues(values, storage);
+    AttributeHandle attribute(H5Acreate_by_name(file_, path.c_str(), name.c_str(),
+                                                strings.type.get(), space, H5P_DEFAULT,
+                                                H5P_DEFAULT, H5P_DEFAULT));
+    EXPECT_GE(H5Awrite(attribute.get(), strings.type.get(), strings.data()), 0)
+        << path << "@" << name;
 }
 
 void Hdf5Tamper::setDataset(const std::string& path, hid_t type, const std::vector<hsize_t>& shape,
@@ -98,18 +122,18 @@ void Hdf5Tamper::setDataset(const std::string& path, hid_t type, const std::vect
     }
 }
 
-void Hdf5Tamper::setStrings(const std::string& path, const std::vector<std::string>& values) {
+void Hdf5Tamper::setStrings(const std::string& path, const std::vector<std::string>& values,
+                            StringStorage storage) {
     clear(path);
-    const DatatypeHandle type = variableString();
+    const StringValues strings = stringValues(values, storage);
     const hsize_t size = values.size();
     DataspaceHandle space(H5Screate_simple(1, &size, nullptr));
-    DatasetHandle dataset(H5Dcreate2(file_, path.c_str(), type.get(), space.get(), H5P_DEFAULT,
-                                     H5P_DEFAULT, H5P_DEFAULT));
+    DatasetHandle dataset(H5Dcreate2(file_, path.c_str(), strings.type.get(), space.get(),
+                                     H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
     ASSERT_TRUE(dataset.valid()) << path;
-    std::vector<const char*> texts;
-    for (const std::string& value : values) texts.push_back(value.c_str());
-    if (!texts.empty()) {
-        EXPECT_GE(H5Dwrite(dataset.get(), type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT, texts.data()),
+    if (!values.empty()) {
+        EXPECT_GE(H5Dwrite(dataset.get(), strings.type.get(), H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                           strings.data()),
                   0)
             << path;
     }

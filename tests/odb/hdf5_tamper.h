@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+/// How a string member is stored: fixed-length, as this project's writer does,
+/// or variable-length, in the file's global heap, as other writers may.
+enum class StringStorage { fixedLength, variableLength };
+
 /// A database file opened for changes; the changes are on disk once it goes.
 /// Every failed change fails the test.
 class Hdf5Tamper {
@@ -25,16 +29,19 @@ public:
     /// Sets attribute `name` of the object at `path` to one value stored as `type`.
     void setAttribute(const std::string& path, const std::string& name, hid_t type, double value);
     /// Sets attribute `name` of the object at `path` to one string.
-    void setAttribute(const std::string& path, const std::string& name, const std::string& value);
+    void setAttribute(const std::string& path, const std::string& name, const std::string& value,
+                      StringStorage storage = StringStorage::fixedLength);
     /// Sets attribute `name` of the object at `path` to a list of strings.
     void setAttribute(const std::string& path, const std::string& name,
-                      const std::vector<std::string>& values);
+                      const std::vector<std::string>& values,
+                      StringStorage storage = StringStorage::fixedLength);
     /// Replaces the dataset at `path` (or makes it) with `values` stored as
     /// `type` in `shape`.
     void setDataset(const std::string& path, hid_t type, const std::vector<hsize_t>& shape,
                     const std::vector<double>& values);
     /// Replaces the dataset at `path` (or makes it) with strings.
-    void setStrings(const std::string& path, const std::vector<std::string>& values);
+    void setStrings(const std::string& path, const std::vector<std::string>& values,
+                    StringStorage storage = StringStorage::fixedLength);
     /// Puts an empty group at `path`, in place of whatever was there.
     void setGroup(const std::string& path);
     /// Puts a soft link at `path` to `target`, in place of whatever was there.
@@ -43,7 +50,8 @@ public:
 private:
     void clear(const std::string& path);
     void writeStrings(const std::string& path, const std::string& name,
-                      const std::vector<std::string>& values, hid_t space);
+                      const std::vector<std::string>& values, StringStorage storage,
+                      hid_t space);
     hid_t file_;
 };
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,6 +70,10 @@ const std::vector<Damage>& damages() {
          kBlock + "/data: is not a dataset"},
         {"link instead of a member", [](Hdf5Tamper& t) { t.setSoftLink(kBlock + "/data", kNodal + "/data"); },
          kBlock + "/data: is a link, not a member stored in this file"},
+        {"name of variable-length strings", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", "Step-1 load", StringStorage::variableLength); },
+         "/steps/0@name: expected fixed-length strings, found variable-length ones"},
+        {"set instances of variable-length strings", [](Hdf5Tamper& t) { t.setStrings("/assembly/elementSets/0/instances", {"PLATE-1", "PLATE-2"}, StringStorage::variableLength); },
+         "/assembly/elementSets/0/instances: expected fixed-length strings, found variable-length ones"},
         {"number where a name belongs", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", H5T_STD_I32LE, 5); },
          "/steps/0@name: expected strings, found integers"},
         {"floating value where an integer belongs", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_IEEE_F64LE, 2); },
@@ -190,6 +195,36 @@ TEST(StorageMalformed, FilesThatAreNoDatabaseSayWhy) {
         } catch (const odb_Exception& error) {
             EXPECT_EQ(std::string(error.message().CStr()), path + ": " + problem);
         }
+    }
+}
+
+/// Variable-length strings live in the file's global heap, which has no
+/// checksum and which the HDF5 library trusts: a damaged heap made it read out
+/// of bounds or never return. Refused before any of it is read, such a file
+/// gives the same message whatever the heap holds.
+TEST(StorageMalformed, DamagedHeapOfVariableLengthStringsIsNeverRead) {
+    ScratchDir dir;
+    const std::string path = dir.file("model.odb");
+    odbw::writeOdb(path, everyMember());
+    {
+        Hdf5Tamper tamper(path);
+        tamper.setAttribute("/", "name", "plate", StringStorage::variableLength);
+        tamper.setStrings("/assembly/elementSets/0/instances", {"PLATE-1", "PLATE-2"},
+                          StringStorage::variableLength);
+    }
+    const std::string bytes = fileBytes(path);
+    const size_t heap = bytes.find("GCOL");
+    ASSERT_NE(heap, std::string::npos);
+    // The heap's header, its three strings and the header of its free space:
+    // flips there made the library hang or read out of bounds.
+    const size_t heapEnd = std::min(bytes.size(), heap + 128);
+    const std::string refused =
+        path + ": /@name: expected fixed-length strings, found variable-length ones";
+    for (size_t at = heap; at < heapEnd; ++at) {
+        std::string flipped = bytes;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << flipped;
+        ASSERT_EQ(readAllMessage(path), refused) << "byte " << at << " flipped";
     }
 }
 
