@@ -95,7 +95,8 @@ long long fieldBytes(const odb_SequenceFieldBulkData& blocks) {
         const long long rows = block.length();
         const int valueSize = block.precision() == odb_Enum::SINGLE_PRECISION ? 4 : 8;
         bytes += rows * block.width() * valueSize;
-        bytes += rows * 4 * ((block.elementLabels() != nullptr ? 2 : 0) + (block.nodeLabels() != nullptr ? 1 : 0));
+        const int labelArrays = (block.elementLabels() != nullptr ? 2 : 0) + (block.nodeLabels() != nullptr ? 1 : 0);
+        bytes += rows * 4 * labelArrays;
     }
     return bytes;
 }
@@ -115,7 +116,8 @@ long long wholeModel(const odb_FieldOutput& field) {
 // One set pass: double lists over all rows of the subset, as the set
 // statistics keep them, and for "S" one more list per valid invariant.
 template <class T>
-void appendSetRows(const odb_FieldBulkData& block, const T* values, std::vector<std::vector<double>>& lists) {
+void appendSetRows(const odb_FieldBulkData& block, const T* values,
+                   std::vector<std::vector<double>>& lists) {
     appendCharacteristic(block, values, lists[0]);
     for (int c = 0; c < componentColumns(block); ++c) appendColumn(block, values, c, lists[1 + c]);
 }
@@ -152,7 +154,8 @@ void setPasses(const odb_FieldOutput& field, odb_DiscreteEntity& owner) {
     const int invariants = invariantCount(field);
     for (odb_SetRepository* sets : {&owner.elementSets(false), &owner.nodeSets(false)}) {
         odb_SetRepositoryIT it(*sets);
-        for (it.first(); !it.isDone(); it.next()) setPass(field.getSubset(it.currentValue()), invariants);
+        for (it.first(); !it.isDone(); it.next())
+            setPass(field.getSubset(it.currentValue()), invariants);
     }
 }
 
@@ -160,7 +163,8 @@ void setPasses(const odb_FieldOutput& field, odb_DiscreteEntity& owner) {
 void allSetPasses(odb_Odb& odb, const odb_FieldOutput& field) {
     odb_Assembly& assembly = odb.rootAssembly();
     setPasses(field, assembly);
-    for (int i = 0; i < assembly.instances().size(); ++i) setPasses(field, assembly.instances().at(i).second);
+    for (int i = 0; i < assembly.instances().size(); ++i)
+        setPasses(field, assembly.instances().at(i).second);
     for (int p = 0; p < odb.parts().size(); ++p) setPasses(field, odb.parts().at(p).second);
 }
 

@@ -207,10 +207,10 @@ odbw::FieldOutput tensorField(const Options& options, const char* name, const ch
     field.validInvariants = allInvariants();
     field.locations = {INTEGRATION_POINT};
     field.blocks.push_back(
-        elementBlock(kSolidInstance, "C3D8", options.elements, options.ips, INTEGRATION_POINT));
+        elementBlock(kSolidInstance, "HEX8", options.elements, options.ips, INTEGRATION_POINT));
     if (options.springs > 0)
         field.blocks.push_back(
-            elementBlock(kSpringInstance, "SPRINGA", options.springs, 1, INTEGRATION_POINT));
+            elementBlock(kSpringInstance, "SPRING2", options.springs, 1, INTEGRATION_POINT));
     for (odbw::Block& block : field.blocks) {
         block.width = 6;
         block.data = rowValues<float>(block.length, 6, load, scale, random);
@@ -251,7 +251,7 @@ odbw::FieldOutput elementScalar(const Options& options, double load, Random& ran
     field.type = SCALAR;
     field.componentLabels = {"EVOL"};
     field.locations = {WHOLE_ELEMENT};
-    odbw::Block block = elementBlock(kSolidInstance, "C3D8", options.elements, 1, WHOLE_ELEMENT);
+    odbw::Block block = elementBlock(kSolidInstance, "HEX8", options.elements, 1, WHOLE_ELEMENT);
     block.width = 1;
     block.data = rowValues<float>(block.length, 1, 1.0 + 0.01 * load, 1.0f, random);
     field.blocks.push_back(std::move(block));
@@ -305,7 +305,8 @@ odbw::Step makeStep(const Options& options, int index, Random& random) {
     step.massCenter = {0.5, 0.25, 0.125};
     step.inertiaAboutCenter = {1.0, 2.0, 3.0, 0.0, 0.0, 0.0};
     step.inertiaAboutOrigin = {4.0, 5.0, 6.0, 0.0, 0.0, 0.0};
-    for (int r = 0; r < options.regions; ++r) step.historyRegions.push_back(historyRegion(options, r, random));
+    for (int r = 0; r < options.regions; ++r)
+        step.historyRegions.push_back(historyRegion(options, r, random));
     for (int f = 0; f < options.frames; ++f) {
         const double load = (index + static_cast<double>(f + 1) / options.frames);
         step.frames.push_back(makeFrame(options, f, load, random));
@@ -324,34 +325,43 @@ std::vector<int> setLabels(int slot, int slots, int size, int total) {
 
 // `count` sets named prefix-1, prefix-2, ... whose members lie in `instance`
 // (empty for a part's sets); `owner` 0..2 keeps the owners' sets apart.
-std::vector<odbw::Set> makeSets(const char* prefix, const std::string& instance, int owner,
+std::vector<odbw::Set> makeSets(const std::string& prefix, const std::string& instance, int owner,
                                 int count, int size, int total) {
     std::vector<odbw::Set> sets;
     for (int k = 0; k < count; ++k) {
         odbw::Set set;
-        set.name = std::string(prefix) + "-" + std::to_string(k + 1);
+        set.name = prefix + "-" + std::to_string(k + 1);
         set.members.push_back({instance, setLabels(owner * count + k, 3 * count, size, total)});
         sets.push_back(std::move(set));
     }
     return sets;
 }
 
+// The element sets (prefix + "ESET-k") and node sets (prefix + "NSET-k") of
+// owner `index`: 0 the assembly, 1 the solid instance, 2 the solid part.
+template <class Owner>
+void addSets(Owner& owner, const std::string& prefix, const std::string& instance, int index,
+             const Options& options) {
+    owner.elementSets = makeSets(prefix + "ESET", instance, index, options.elsets, options.elsetSize,
+                                 options.elements);
+    owner.nodeSets = makeSets(prefix + "NSET", instance, index, options.nsets, options.nsetSize,
+                              options.nodes);
+}
+
 odbw::Database makeModel(const Options& options) {
     odbw::Database database;
     database.name = "bench";
+    odbw::Assembly& assembly = database.assembly;
     odbw::Instance solid{kSolidInstance, kSolidPart, {}, {}};
-    solid.elementSets = makeSets("ISET", kSolidInstance, 1, options.elsets, options.elsetSize, options.elements);
-    solid.nodeSets = makeSets("INSET", kSolidInstance, 1, options.nsets, options.nsetSize, options.nodes);
-    database.assembly.instances.push_back(std::move(solid));
-    if (options.springs > 0) database.assembly.instances.push_back({kSpringInstance, kSpringPart, {}, {}});
-    database.assembly.elementSets = makeSets("ESET", kSolidInstance, 0, options.elsets, options.elsetSize, options.elements);
-    database.assembly.nodeSets = makeSets("NSET", kSolidInstance, 0, options.nsets, options.nsetSize, options.nodes);
+    addSets(solid, "I", kSolidInstance, 1, options);
+    assembly.instances.push_back(std::move(solid));
+    if (options.springs > 0) assembly.instances.push_back({kSpringInstance, kSpringPart, {}, {}});
+    addSets(assembly, "", kSolidInstance, 0, options);
     // The springs belong to the first assembly set as well, as a support would.
-    if (options.springs > 0 && !database.assembly.elementSets.empty())
-        database.assembly.elementSets[0].members.push_back({kSpringInstance, labelRange(1, options.springs)});
+    if (options.springs > 0 && !assembly.elementSets.empty())
+        assembly.elementSets[0].members.push_back({kSpringInstance, labelRange(1, options.springs)});
     odbw::Part solidPart{kSolidPart, {}, {}};
-    solidPart.elementSets = makeSets("PSET", "", 2, options.elsets, options.elsetSize, options.elements);
-    solidPart.nodeSets = makeSets("PNSET", "", 2, options.nsets, options.nsetSize, options.nodes);
+    addSets(solidPart, "P", "", 2, options);
     database.parts.push_back(std::move(solidPart));
     if (options.springs > 0) database.parts.push_back({kSpringPart, {}, {}});
     return database;

@@ -35,3 +35,4 @@ done
 tools/windows-check.sh
 # --- end of release builds ---
 tools/fuzz.sh 20  # (reliability) each fuzz target for 20 s; a crash, leak or hang fails
+bench/run.sh --smoke  # (benchmark) a small database, seconds: keeps the benchmark building and running

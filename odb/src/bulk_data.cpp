@@ -22,6 +22,19 @@ float BlockData::magnitude(int row) const {
     return isDouble() ? magnitudeOf(a.dataDouble.data() + start, width) : magnitudeOf(a.data.data() + start, width);
 }
 
+const Principals& BlockData::principals(int row) const {
+    constexpr int kRows = PrincipalPage::kRows;
+    if (principalPages.empty()) principalPages.resize(static_cast<size_t>(meta->info.length / kRows + 1));
+    std::unique_ptr<PrincipalPage>& page = principalPages[static_cast<size_t>(row / kRows)];
+    if (!page) page = std::make_unique<PrincipalPage>();
+    const int at = row % kRows;
+    if (!page->ready[at]) {
+        page->values[at] = principalsOf(tensor(row));
+        page->ready[at] = true;
+    }
+    return page->values[at];
+}
+
 const float* BlockData::misesValues() const {
     if (!misesReady) {
         mises.resize(static_cast<size_t>(meta->info.length));

@@ -130,10 +130,7 @@ Principals principalsOf(const Tensor& s) {
     return sortedDiagonal({a[0][0], a[1][1], a[2][2]});
 }
 
-float trescaOf(const Tensor& s) {
-    const Principals p = principalsOf(s);
-    return p[0] - p[2];
-}
+float trescaOf(const Principals& principals) { return principals[0] - principals[2]; }
 
 float pressOf(const Tensor& s) { return -meanStress(s); }
 

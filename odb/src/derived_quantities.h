@@ -38,7 +38,7 @@ float misesOf(const Tensor& s);
 /// Eigenvalues of the symmetric tensor, by Jacobi rotations in float.
 Principals principalsOf(const Tensor& s);
 /// Largest minus smallest principal value.
-float trescaOf(const Tensor& s);
+float trescaOf(const Principals& principals);
 /// Minus a third of the trace.
 float pressOf(const Tensor& s);
 /// cbrt(27/2 * det(D)), D the deviatoric part; the sign is kept.

@@ -82,6 +82,14 @@ struct BlockData {
     mutable BlockArrays arrays;
     mutable std::vector<float> mises;     // computed when first asked
     mutable bool misesReady = false;
+    /// Principal values, computed per row when first asked, in pages of rows
+    /// so that memory follows the rows asked for.
+    struct PrincipalPage {
+        static constexpr int kRows = 4096;
+        Principals values[kRows];
+        bool ready[kRows];
+    };
+    mutable std::vector<std::unique_ptr<PrincipalPage>> principalPages;
 
     bool isDouble() const { return meta->info.precision != 0; }
     /// The arrays, read from the file first when need be.
@@ -91,6 +99,8 @@ struct BlockData {
     /// The tensor and the magnitude of row `row`, from the loaded arrays.
     Tensor tensor(int row) const;
     float magnitude(int row) const;
+    /// Principal values of row `row`, computed once per row.
+    const Principals& principals(int row) const;
 };
 
 /// From (instance, label) to the rows that carry it, built once per content

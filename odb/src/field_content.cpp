@@ -59,6 +59,7 @@ void FieldContent::load() const {
         return;
     }
     const std::shared_ptr<FileLink> link = address.reach();
+    link->latest.reset();
     std::vector<BlockArrays> arrays = link->file->readField(address.step, address.owner, address.index);
     countFieldDataRead();
     checkArrays(*this, arrays, link->path);

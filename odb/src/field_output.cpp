@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "detail.h"
 
 namespace odb_detail {
@@ -73,5 +75,10 @@ int odb_SequenceFieldValue::size() const { return rows_ ? static_cast<int>(rows_
 
 odb_FieldValue odb_SequenceFieldValue::constGet(int index) const {
     if (index < 0 || index >= size()) odb_detail::throwIndexOutOfRange(index, size());
-    return rows_->content->value(rows_->row(index));
+    const std::shared_ptr<const odb_detail::FieldContent>& content = rows_->content;
+    const std::int64_t row = rows_->row(index);
+    const auto after = std::upper_bound(content->firstRow.begin(), content->firstRow.end(), row);
+    const int b = static_cast<int>(after - content->firstRow.begin()) - 1;
+    return odb_FieldValue(std::shared_ptr<const odb_detail::BlockData>(content, &content->blocks[b]),
+                          static_cast<int>(row - content->firstRow[b]));
 }

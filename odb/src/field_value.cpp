@@ -39,12 +39,12 @@ odb_SequenceDouble odb_FieldValue::dataDouble() const {
 
 float odb_FieldValue::magnitude() const { return blockOf(block_).magnitude(row_); }
 float odb_FieldValue::mises() const { return odb_detail::misesOf(blockOf(block_).tensor(row_)); }
-float odb_FieldValue::tresca() const { return odb_detail::trescaOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::tresca() const { return odb_detail::trescaOf(blockOf(block_).principals(row_)); }
 float odb_FieldValue::press() const { return odb_detail::pressOf(blockOf(block_).tensor(row_)); }
 float odb_FieldValue::inv3() const { return odb_detail::inv3Of(blockOf(block_).tensor(row_)); }
-float odb_FieldValue::maxPrincipal() const { return odb_detail::principalsOf(blockOf(block_).tensor(row_))[0]; }
-float odb_FieldValue::midPrincipal() const { return odb_detail::principalsOf(blockOf(block_).tensor(row_))[1]; }
-float odb_FieldValue::minPrincipal() const { return odb_detail::principalsOf(blockOf(block_).tensor(row_))[2]; }
+float odb_FieldValue::maxPrincipal() const { return blockOf(block_).principals(row_)[0]; }
+float odb_FieldValue::midPrincipal() const { return blockOf(block_).principals(row_)[1]; }
+float odb_FieldValue::minPrincipal() const { return blockOf(block_).principals(row_)[2]; }
 float odb_FieldValue::maxInPlanePrincipal() const { return odb_detail::maxInPlaneOf(blockOf(block_).tensor(row_)); }
 float odb_FieldValue::minInPlanePrincipal() const { return odb_detail::minInPlaneOf(blockOf(block_).tensor(row_)); }
 float odb_FieldValue::outOfPlanePrincipal() const { return odb_detail::outOfPlaneOf(blockOf(block_).tensor(row_)); }

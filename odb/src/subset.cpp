@@ -31,11 +31,16 @@ std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement
         if (!labels) continue;
         const std::string& name = content.blocks[b].meta->info.instance;
         const int instance = index->instances.try_emplace(name, static_cast<int>(index->instances.size())).first->second;
+        index->groups.reserve(index->groups.size() + labels->size() / 4);
+        int current = -1;
         for (size_t r = 0; r < labels->size(); ++r) {
-            const auto group = index->groups.try_emplace(keyOf(instance, (*labels)[r]), static_cast<int>(counts.size()));
-            if (group.second) counts.push_back(0);
-            ++counts[group.first->second];
-            groupOfRow[content.firstRow[b] + r] = group.first->second;
+            if (r == 0 || (*labels)[r] != (*labels)[r - 1]) {
+                const auto group = index->groups.try_emplace(keyOf(instance, (*labels)[r]), static_cast<int>(counts.size()));
+                if (group.second) counts.push_back(0);
+                current = group.first->second;
+            }
+            ++counts[current];
+            groupOfRow[content.firstRow[b] + r] = current;
         }
     }
     index->groupStart.assign(1, 0);
