@@ -106,10 +106,17 @@ struct BlockData {
 /// From (instance, label) to the rows that carry it, built once per content
 /// and kind of label so that each subset costs its set's size.
 struct RowIndex {
+    /// Consecutive rows that carry one label of one instance.
+    struct Run {
+        std::uint64_t key;       // (instance, label)
+        std::int64_t firstRow;   // global row number
+        std::int64_t count;
+        bool operator<(const Run& other) const {
+            return key != other.key ? key < other.key : firstRow < other.firstRow;
+        }
+    };
     std::unordered_map<std::string, int> instances;
-    std::unordered_map<std::uint64_t, int> groups;  // (instance, label) -> group
-    std::vector<std::int64_t> groupStart;           // group g: rows[groupStart[g] .. groupStart[g+1])
-    std::vector<std::int64_t> rows;                 // global row numbers, in row order per group
+    std::vector<Run> runs;  // sorted by key, then by row
 };
 
 /// A field output's blocks while anything holds them. Rows are numbered

@@ -19,36 +19,24 @@ const std::vector<int>* labelsOf(const BlockData& block, bool byElement) {
     return byElement ? &arrays.elementLabels : &arrays.nodeLabels;
 }
 
-// Two passes over the rows: the first numbers the (instance, label) groups
-// and counts their rows, the second places each row in its group, so every
-// group's rows lie together in row order.
+// An element's rows, and a node's, stand together in a block, so the index
+// keeps one entry per run of equal labels rather than one per row; the runs
+// are ordered by (instance, label) once and looked up by binary search.
 std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement) {
     auto index = std::make_unique<RowIndex>();
-    std::vector<int> groupOfRow(static_cast<size_t>(content.rowCount()), -1);
-    std::vector<std::int64_t> counts;
     for (size_t b = 0; b < content.blocks.size(); ++b) {
         const std::vector<int>* labels = labelsOf(content.blocks[b], byElement);
         if (!labels) continue;
         const std::string& name = content.blocks[b].meta->info.instance;
         const int instance = index->instances.try_emplace(name, static_cast<int>(index->instances.size())).first->second;
-        index->groups.reserve(index->groups.size() + labels->size() / 4);
-        int current = -1;
         for (size_t r = 0; r < labels->size(); ++r) {
-            if (r == 0 || (*labels)[r] != (*labels)[r - 1]) {
-                const auto group = index->groups.try_emplace(keyOf(instance, (*labels)[r]), static_cast<int>(counts.size()));
-                if (group.second) counts.push_back(0);
-                current = group.first->second;
-            }
-            ++counts[current];
-            groupOfRow[content.firstRow[b] + r] = current;
+            if (r == 0 || (*labels)[r] != (*labels)[r - 1])
+                index->runs.push_back({keyOf(instance, (*labels)[r]), content.firstRow[b] + static_cast<std::int64_t>(r), 0});
+            ++index->runs.back().count;
         }
     }
-    index->groupStart.assign(1, 0);
-    for (std::int64_t count : counts) index->groupStart.push_back(index->groupStart.back() + count);
-    index->rows.resize(static_cast<size_t>(index->groupStart.back()));
-    std::vector<std::int64_t> next(index->groupStart.begin(), index->groupStart.end() - 1);
-    for (size_t row = 0; row < groupOfRow.size(); ++row)
-        if (groupOfRow[row] >= 0) index->rows[next[groupOfRow[row]]++] = static_cast<std::int64_t>(row);
+    if (!std::is_sorted(index->runs.begin(), index->runs.end())) std::sort(index->runs.begin(), index->runs.end());
+    index->runs.shrink_to_fit();
     return index;
 }
 
@@ -57,10 +45,10 @@ void collect(const RowIndex& index, const std::string& instance, const std::vect
     const auto named = index.instances.find(instance);
     if (named == index.instances.end()) return;
     for (int label : labels) {
-        const auto group = index.groups.find(keyOf(named->second, label));
-        if (group == index.groups.end()) continue;
-        rows.insert(rows.end(), index.rows.begin() + index.groupStart[group->second],
-                    index.rows.begin() + index.groupStart[group->second + 1]);
+        const std::uint64_t key = keyOf(named->second, label);
+        auto run = std::lower_bound(index.runs.begin(), index.runs.end(), RowIndex::Run{key, 0, 0});
+        for (; run != index.runs.end() && run->key == key; ++run)
+            for (std::int64_t row = run->firstRow; row < run->firstRow + run->count; ++row) rows.push_back(row);
     }
 }
 
