@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "odb_API.h"
+#include "odb.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config.h"
-#include "odb_API.h"
+#include "odb.h"
 #include "odb_Writer.h"
 #include "program_walk.h"
 #include "scratch.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "config.h"
-#include "odb_API.h"
+#include "odb.h"
 #include "program_walk.h"
 #include "scratch.h"
 

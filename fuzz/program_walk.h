@@ -4,7 +4,7 @@
 // The program's own walk over an open database, as the database targets run
 // it: every result line is formatted and thrown away.
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// Runs the step walk over `odb` with the configuration flags as they are,
 /// into a stream that discards what it gets.

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// Statistics of one bulk-data block into bulkmax ... and the component
 /// statistics; writes nothing.

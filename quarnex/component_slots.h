@@ -1,7 +1,7 @@
 #ifndef QUARNEX_COMPONENT_SLOTS_H
 #define QUARNEX_COMPONENT_SLOTS_H
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The tensor component slots, in their fixed order.
 constexpr int kSlotCount = 6;

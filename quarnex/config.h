@@ -1,7 +1,7 @@
 #ifndef QUARNEX_CONFIG_H
 #define QUARNEX_CONFIG_H
 
-#include "odb_API.h"
+#include "odb.h"
 
 // The configuration flags: set only by readConfiguration before the walk, only
 // read afterwards. compute_values is the only one that starts true.

@@ -1,7 +1,7 @@
 #ifndef QUARNEX_DRIVER_H
 #define QUARNEX_DRIVER_H
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The whole run: command line, configuration, upgrade, open, walk, result
 /// files. Returns 0 after a complete run; user errors end the process inside.

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "odb_API.h"
+#include "odb.h"
 #include "release.h"
 
 int active = 0;

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// Whether the configuration selects a field output with this description.
 bool fieldIsSelected(const odb_String& description);

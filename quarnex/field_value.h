@@ -2,7 +2,7 @@
 #define QUARNEX_FIELD_VALUE_H
 
 #include "component_slots.h"
-#include "odb_API.h"
+#include "odb.h"
 
 /// The characteristic quantity of a value; with component statistics on, its
 /// components into vecXMax.. or through tensorCompPtr.

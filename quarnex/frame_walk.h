@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// Progress line, then every field output over the whole model and its set passes.
 void odbE_printFrame(odb_Odb& odb, odb_Frame& frame, std::ostream& out, odb_String stepName);

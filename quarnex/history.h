@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// Progress line, point label, then every history output of the region.
 void odbE_printHistoryRegion(odb_HistoryRegion& region, std::ostream& out, odb_String stepName);

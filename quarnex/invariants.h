@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The stress invariants in their order of output: the API code that makes one
 /// valid, the quantity name in its keys and the value's accessor.

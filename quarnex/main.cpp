@@ -3,7 +3,7 @@
 
 #include "driver.h"
 #include "entry.h"
-#include "odb_API.h"
+#include "odb.h"
 
 // The API is started before anything else runs and ended exactly once, by
 // KVLFinalize, whether KVLmain returns, calls exit() or throws. Only the call

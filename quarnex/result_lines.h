@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// A copy of `name` with every "-" and every blank turned into "_".
 std::string cleanName(const odb_String& name);

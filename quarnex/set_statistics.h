@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The lines of one field output over one set: accumulation, the lines by data
 /// type, then the stress invariants.

@@ -1,7 +1,7 @@
 #ifndef QUARNEX_SET_TAGS_H
 #define QUARNEX_SET_TAGS_H
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The set tag of the whole-model pass; any other tag makes a set pass.
 extern const char* const kWholeModelSetTag;  // "ALL"

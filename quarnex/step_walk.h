@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// Every step of the database in repository order.
 void odbE_printFullOdb(odb_Odb& odb, std::ostream& out);

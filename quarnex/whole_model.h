@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The whole-model lines of one field output in one frame, from its blocks.
 void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::ostream& out,

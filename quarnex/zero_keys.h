@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "odb_API.h"
+#include "odb.h"
 
 /// The keys of a field output's statistics, each with the value 0, from its
 /// metadata alone.

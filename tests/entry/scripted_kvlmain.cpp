@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "driver.h"
-#include "odb_API.h"
+#include "odb.h"
 #include "odb_Probe.h"
 
 namespace {

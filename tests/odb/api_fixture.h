@@ -11,7 +11,7 @@
 #include <string>
 
 #include "e2e.h"
-#include "odb_API.h"
+#include "odb.h"
 #include "odb_Writer.h"
 #include "storage.h"
 

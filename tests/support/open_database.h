@@ -5,7 +5,7 @@
 // call the program's functions on the API's own objects.
 
 #include "e2e.h"
-#include "odb_API.h"
+#include "odb.h"
 
 /// Starts the API, writes `database` to a scratch directory and opens it
 /// read-only; closes it and ends the API when it goes.

@@ -6,7 +6,7 @@
 
 #include "e2e.h"
 #include "field_database.h"
-#include "odb_API.h"
+#include "odb.h"
 
 /// A field output named "F" of `type` (see makeField).
 odbw::FieldOutput makeField(int type, std::vector<odbw::Block> blocks);

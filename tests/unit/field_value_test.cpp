@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config.h"
-#include "odb_API.h"
+#include "odb.h"
 #include "open_database.h"
 #include "release.h"
 #include "scoped_value.h"

@@ -7,7 +7,7 @@
 
 #include "config.h"
 #include "field_database.h"
-#include "odb_API.h"
+#include "odb.h"
 #include "odb_Probe.h"
 #include "open_database.h"
 #include "scoped_value.h"

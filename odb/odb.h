@@ -1,5 +1,5 @@
-#ifndef ODB_API_H
-#define ODB_API_H
+#ifndef ODB_H
+#define ODB_H
 
 /// Everything the program may use of the output-database API.
 #include "odb_Enum.h"
