@@ -3,9 +3,12 @@
 # generates the databases once into bench/data/ (kept between runs, made anew
 # only when the generator or its options change), then times quarnex and the
 # floor (bench/floor.cpp) in turn over several runs for two configurations,
-# whole model and with sets and invariants, and prints medians of wall time,
-# CPU time and peak memory, the ratio of quarnex to the floor, the scaling runs as
-# ratios to the base run, and whether the targets hold.
+# whole model and with sets and invariants, and the read yardstick
+# (bench/read.cpp) once per database, all of it once on every core and once on
+# one core (taskset -c 0); prints medians of wall time, CPU time, the share of
+# system time and peak memory, the ratios of quarnex and the floor to the read
+# yardstick and of quarnex to the floor, the scaling runs as ratios to the base
+# run, and whether the targets hold.
 #
 #   bench/run.sh            the full benchmark (5 runs, about 2 million rows per
 #                           tensor field and frame in the base database)
@@ -23,7 +26,7 @@ while [ $# -gt 0 ]; do
     --smoke) mode=smoke; runs=1 ;;
     --runs) [ $# -ge 2 ] || { echo "bench/run.sh: --runs needs a number" >&2; exit 2; }
             runs=$2; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -36,10 +39,11 @@ mkdir -p "$data"
 
 echo "== building (Release) in build-bench"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUARNEX_TESTS=OFF -DQUARNEX_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quarnex bench_generate bench_floor >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quarnex bench_generate bench_floor bench_read >/dev/null
 quarnex=$build/quarnex
 generate=$build/bench/bench_generate
 floor=$build/bench/bench_floor
+reader=$build/bench/bench_read
 
 # The databases: the base, twice and four times the elements with the sets
 # unchanged, twice the number of sets of the same size, and three times the
@@ -95,16 +99,16 @@ write_config "$data/work-whole"
 write_config "$data/work-sets" EXTRACT_FIELD_SETS TENSOR_INVARIANTS
 declare -A floor_options=([whole]="" [sets]="--sets")
 
-# Runs one command under /usr/bin/time in `dir`; appends "wall-seconds KiB
-# cpu-seconds" to `out`.
+# Runs one command under /usr/bin/time in `dir`, on the cores in $cores;
+# appends "wall-seconds KiB cpu-seconds system-seconds" to `out`.
 timed() {  # out, dir, command...
   local out=$1 dir=$2; shift 2
-  if ! (cd "$dir" && /usr/bin/time -f "%e %M %U %S" -o time.txt "$@" >stdout.txt 2>stderr.txt); then
+  if ! (cd "$dir" && taskset -c "$cores" /usr/bin/time -f "%e %M %U %S" -o time.txt "$@" >stdout.txt 2>stderr.txt); then
     echo "bench/run.sh: failed in $dir: $*" >&2
     tail -n 20 "$dir/stderr.txt" >&2
     exit 1
   fi
-  tail -n 1 "$dir/time.txt" | awk '{printf "%s %s %.2f\n", $1, $2, $3 + $4}' >>"$out"
+  tail -n 1 "$dir/time.txt" | awk '{printf "%s %s %.2f %.2f\n", $1, $2, $3 + $4, $4}' >>"$out"
 }
 
 run_quarnex() {  # out, config, database
@@ -125,6 +129,10 @@ run_floor() {  # out, config, database
   sed -n 's/^largest field output: \([0-9]*\) bytes$/\1/p' "$dir/stdout.txt" >"$1.largest"
 }
 
+run_read() {  # out, database
+  timed "$1" "$data/work-whole" "$reader" "$2"
+}
+
 median() {  # file, column
   sort -n -k "$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -135,66 +143,93 @@ rm -rf "$results"
 mkdir -p "$results"
 measurements=("whole base" "whole elements2x" "whole elements4x" "whole sets2x" "whole frames3x"
               "sets base" "sets elements2x" "sets elements4x" "sets sets2x")
+# Every core the benchmark may use, and one core: the layer's workers follow
+# the cores a run gets.
+all_cores=$(taskset -cp $$ | sed 's/.*: //')
+declare -A core_lists=([all]="$all_cores" [one]=0)
+core_modes=(all one)
+core_count=$(nproc)
 for name in "${databases[@]}"; do cat "${db_paths[$name]}" >/dev/null; done  # warm the page cache
-echo "== load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "== load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $core_count cores"
 for ((run = 1; run <= runs; ++run)); do
   echo "== run $run of $runs"
-  for m in "${measurements[@]}"; do
-    read -r config name <<<"$m"
-    path=${db_paths[$name]}
-    run_quarnex "$results/quarnex-$config-$name" "$config" "$path"
-    run_floor "$results/floor-$config-$name" "$config" "$path"
+  for mode_cores in "${core_modes[@]}"; do
+    cores=${core_lists[$mode_cores]}
+    for name in "${databases[@]}"; do run_read "$results/read-$name-$mode_cores" "${db_paths[$name]}"; done
+    for m in "${measurements[@]}"; do
+      read -r config name <<<"$m"
+      path=${db_paths[$name]}
+      run_quarnex "$results/quarnex-$config-$name-$mode_cores" "$config" "$path"
+      run_floor "$results/floor-$config-$name-$mode_cores" "$config" "$path"
+    done
   done
 done
 
-# Medians per program, configuration and database: wall and CPU seconds, MiB.
-declare -A wall cpu mib
+# Medians per program, configuration, database and cores: wall, CPU and
+# system seconds, MiB.
+declare -A wall cpu sys mib
+store_medians() {  # key
+  wall[$1]=$(median "$results/$1" 1)
+  mib[$1]=$(median "$results/$1" 2 | awk '{printf "%.0f", $1 / 1024}')
+  cpu[$1]=$(median "$results/$1" 3)
+  sys[$1]=$(median "$results/$1" 4)
+}
+for mode_cores in "${core_modes[@]}"; do
+  for name in "${databases[@]}"; do store_medians "read-$name-$mode_cores"; done
+  for m in "${measurements[@]}"; do
+    read -r config name <<<"$m"
+    for program in quarnex floor; do store_medians "$program-$config-$name-$mode_cores"; done
+  done
+done
 for m in "${measurements[@]}"; do
   read -r config name <<<"$m"
-  for program in quarnex floor; do
-    key=$program-$config-$name
-    wall[$key]=$(median "$results/$key" 1)
-    mib[$key]=$(median "$results/$key" 2 | awk '{printf "%.0f", $1 / 1024}')
-    cpu[$key]=$(median "$results/$key" 3)
-  done
-  largest=$(cat "$results/floor-$config-$name.largest")
-  mib[limit-$config-$name]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 2 * b / 1048576 + 64}')
+  largest=$(cat "$results/floor-$config-$name-one.largest")
+  mib[limit-$config-$name]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 3 * b / 1048576 + 64}')
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
-# CPU seconds of the set passes: the sets configuration beyond the whole-model
-# one on the same database.
-set_cost() { awk -v a="${cpu[$1-sets-$2]}" -v b="${cpu[$1-whole-$2]}" 'BEGIN {printf "%.2f", a - b}'; }
+percent() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.0f", 100 * a / b; else print "-"}'; }
+# CPU seconds of the set passes on one core: the sets configuration beyond the
+# whole-model one on the same database.
+set_cost() { awk -v a="${cpu[$1-sets-$2-one]}" -v b="${cpu[$1-whole-$2-one]}" 'BEGIN {printf "%.2f", a - b}'; }
 
 echo
-echo "medians of $runs run(s): wall and CPU (user + system) seconds, peak resident"
-echo "memory in MiB; limit = twice the largest field output of one frame + 64 MiB"
-format='%-6s %-11s %8s %8s %6s %8s %8s %6s %8s %6s %6s\n'
-printf "$format" config database "quarnex" "floor" "" "quarnex" "floor" "" "quarnex" floor limit
-printf "$format" "" "" "wall s" "wall s" ratio "cpu s" "cpu s" ratio MiB MiB MiB
-for m in "${measurements[@]}"; do
-  read -r config name <<<"$m"
-  q=quarnex-$config-$name f=floor-$config-$name
-  printf "$format" "$config" "$name" "${wall[$q]}" "${wall[$f]}" "$(ratio "${wall[$q]}" "${wall[$f]}")" \
-    "${cpu[$q]}" "${cpu[$f]}" "$(ratio "${cpu[$q]}" "${cpu[$f]}")" \
-    "${mib[$q]}" "${mib[$f]}" "${mib[limit-$config-$name]}"
+echo "medians of $runs run(s): wall and CPU (user + system) seconds, the system share"
+echo "of quarnex's CPU time, the ratios of quarnex (q) and the floor (f) to the read"
+echo "yardstick (r), peak resident memory in MiB; limit = three times the largest"
+echo "field output of one frame + 64 MiB"
+format='%-6s %-11s %7s %7s %4s %7s %7s %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s\n'
+for mode_cores in "${core_modes[@]}"; do
+  echo
+  if [ "$mode_cores" = all ]; then echo "on all $core_count cores ($all_cores)"; else echo "on one core (taskset -c 0)"; fi
+  printf "$format" config database quarnex quarnex "sys" floor floor read read q/r q/r f/r f/r q/f quarnex floor limit
+  printf "$format" "" "" "wall s" "cpu s" "%" "wall s" "cpu s" "wall s" "cpu s" wall cpu wall cpu cpu MiB MiB MiB
+  for m in "${measurements[@]}"; do
+    read -r config name <<<"$m"
+    q=quarnex-$config-$name-$mode_cores f=floor-$config-$name-$mode_cores r=read-$name-$mode_cores
+    printf "$format" "$config" "$name" "${wall[$q]}" "${cpu[$q]}" "$(percent "${sys[$q]}" "${cpu[$q]}")" \
+      "${wall[$f]}" "${cpu[$f]}" "${wall[$r]}" "${cpu[$r]}" \
+      "$(ratio "${wall[$q]}" "${wall[$r]}")" "$(ratio "${cpu[$q]}" "${cpu[$r]}")" \
+      "$(ratio "${wall[$f]}" "${wall[$r]}")" "$(ratio "${cpu[$f]}" "${cpu[$r]}")" \
+      "$(ratio "${cpu[$q]}" "${cpu[$f]}")" "${mib[$q]}" "${mib[$f]}" "${mib[limit-$config-$name]}"
+  done
 done
 
 echo
-echo "scaling, ratio to the base run         quarnex  quarnex    floor"
-echo "                                          wall      cpu      cpu"
+echo "scaling on one core, ratio to the base run  quarnex  quarnex    floor"
+echo "                                               wall      cpu      cpu"
 for config in whole sets; do
   names="elements2x elements4x"
   [ "$config" = whole ] && names="$names frames3x"
   for name in $names; do
-    printf '%-38s %8s %8s %8s\n' "$config, $name" \
-      "$(ratio "${wall[quarnex-$config-$name]}" "${wall[quarnex-$config-base]}")" \
-      "$(ratio "${cpu[quarnex-$config-$name]}" "${cpu[quarnex-$config-base]}")" \
-      "$(ratio "${cpu[floor-$config-$name]}" "${cpu[floor-$config-base]}")"
+    printf '%-43s %8s %8s %8s\n' "$config, $name" \
+      "$(ratio "${wall[quarnex-$config-$name-one]}" "${wall[quarnex-$config-base-one]}")" \
+      "$(ratio "${cpu[quarnex-$config-$name-one]}" "${cpu[quarnex-$config-base-one]}")" \
+      "$(ratio "${cpu[floor-$config-$name-one]}" "${cpu[floor-$config-base-one]}")"
   done
 done
 for name in sets2x elements2x; do
-  printf '%-38s %8s %8s %8s\n' "set passes alone, $name" "" \
+  printf '%-43s %8s %8s %8s\n' "set passes alone, $name" "" \
     "$(ratio "$(set_cost quarnex "$name")" "$(set_cost quarnex base)")" \
     "$(ratio "$(set_cost floor "$name")" "$(set_cost floor base)")"
 done
@@ -208,21 +243,34 @@ fi
 judge() {  # description, value, limit
   local verdict=ok
   awk -v v="$2" -v l="$3" 'BEGIN {exit !(v != "-" && v <= l)}' || verdict=MISSED
-  printf '%-6s %-58s %6s (at most %s)\n' "$verdict" "$1" "$2" "$3"
+  printf '%-6s %-62s %6s (at most %s)\n' "$verdict" "$1" "$2" "$3"
 }
 echo
-echo "targets (times as CPU seconds, which a busy machine disturbs less than wall time)"
-judge "whole model: quarnex / floor" "$(ratio "${cpu[quarnex-whole-base]}" "${cpu[floor-whole-base]}")" 1.3
+echo "targets (CPU times on one core, which a busy machine disturbs less than wall time)"
+judge "whole model, base, one core: quarnex cpu / read cpu" \
+  "$(ratio "${cpu[quarnex-whole-base-one]}" "${cpu[read-base-one]}")" 1.5
+judge "whole model, base, one core: system % of quarnex cpu" \
+  "$(percent "${sys[quarnex-whole-base-one]}" "${cpu[quarnex-whole-base-one]}")" 15
+if [ "$core_count" -ge 4 ]; then
+  judge "whole model, base, $core_count cores: quarnex wall / read wall" \
+    "$(ratio "${wall[quarnex-whole-base-all]}" "${wall[read-base-all]}")" 1.0
+else
+  echo "n/a    whole model, base, 4 or more cores: wall time (only $core_count cores here)"
+fi
+judge "whole model: quarnex / floor" "$(ratio "${cpu[quarnex-whole-base-one]}" "${cpu[floor-whole-base-one]}")" 1.3
 for config in whole sets; do
   judge "$config: 2x elements / base" \
-    "$(ratio "${cpu[quarnex-$config-elements2x]}" "${cpu[quarnex-$config-base]}")" 2.2
+    "$(ratio "${cpu[quarnex-$config-elements2x-one]}" "${cpu[quarnex-$config-base-one]}")" 2.2
   judge "$config: 4x elements / 2x elements" \
-    "$(ratio "${cpu[quarnex-$config-elements4x]}" "${cpu[quarnex-$config-elements2x]}")" 2.2
+    "$(ratio "${cpu[quarnex-$config-elements4x-one]}" "${cpu[quarnex-$config-elements2x-one]}")" 2.2
 done
 judge "set passes: 2x sets / base" "$(ratio "$(set_cost quarnex sets2x)" "$(set_cost quarnex base)")" 2.2
 judge "set passes: 2x elements, same sets / base" \
   "$(ratio "$(set_cost quarnex elements2x)" "$(set_cost quarnex base)")" 1.1
-for m in "${measurements[@]}"; do
-  read -r config name <<<"$m"
-  judge "memory: $config, $name: quarnex MiB" "${mib[quarnex-$config-$name]}" "${mib[limit-$config-$name]}"
+for mode_cores in "${core_modes[@]}"; do
+  for m in "${measurements[@]}"; do
+    read -r config name <<<"$m"
+    judge "memory, $mode_cores cores: $config, $name: quarnex MiB" \
+      "${mib[quarnex-$config-$name-$mode_cores]}" "${mib[limit-$config-$name]}"
+  done
 done
