@@ -107,7 +107,8 @@ public:
     odb_String instanceName() const;
     odb_String baseElementType() const;
     odb_SequenceString componentLabels() const;
-    /// L element labels, or null when the block has none (nodal data).
+    /// L element labels, or null when the file stores none (nodal data); a
+    /// stored array is never null, also when L is 0.
     const int* elementLabels() const;
     /// L node labels, or null when the block has none.
     const int* nodeLabels() const;

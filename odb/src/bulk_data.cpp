@@ -65,11 +65,15 @@ const odb_detail::BlockInfo& infoOf(const std::shared_ptr<const odb_detail::Bloc
     return odb_detail::blockOrEmpty(block).meta->info;
 }
 
-// Label arrays are read only for a block that has them.
+// Label arrays are read only for a block that has them. A stored array
+// without rows is still there: its pointer is not null, though no label is
+// behind it.
 const int* labels(const std::shared_ptr<const odb_detail::BlockData>& block, bool present,
                   const std::vector<int> odb_detail::BlockArrays::*array) {
+    static const int noRows = 0;
     if (!present) return nullptr;
-    return (odb_detail::blockOrEmpty(block).loaded().*array).data();
+    const std::vector<int>& stored = odb_detail::blockOrEmpty(block).loaded().*array;
+    return stored.empty() ? &noRows : stored.data();
 }
 
 }  // namespace

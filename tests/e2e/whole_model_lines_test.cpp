@@ -8,6 +8,7 @@
 
 #include "e2e.h"
 #include "field_database.h"
+#include "hdf5_tamper.h"
 
 namespace {
 
@@ -90,6 +91,32 @@ TEST(WholeModelLinesTest, PlainExtremesOnlyAndNoInvariantLines) {
                                  linesOf("T", {{"", "max", "725"}, {"", "min", "175"}});
     EXPECT_EQ(params({"EXTRACT_ALL"}), expected);
     EXPECT_EQ(params({"TENSOR_INVARIANTS"}), expected);
+}
+
+// Element labels stored without rows still make the block element-based: its
+// Mises extremes stay at the single-precision sentinels, as those of every
+// element-based block of a field with Mises values do, and its tensor
+// components are reset, even in double precision.
+TEST(WholeModelLinesTest, EmptyStoredElementLabelsMakeAnElementBasedBlock) {
+    ScratchDir dir;
+    odbw::Block empty = makeBlock(kTensor, 6, {}, kDouble, 1);
+    empty.numberOfElements = 2;
+    odbw::FieldOutput s = makeField("S", kTensor, {empty});
+    s.validInvariants = {4};
+    dir.writeDatabase("model.odb", oneFrameDatabase({s}));
+    {
+        Hdf5Tamper tamper(dir.file("model.odb"));
+        for (const char* labels : {"elementLabels", "integrationPoints"})
+            tamper.setDataset(std::string("/steps/0/frames/0/fieldOutputs/0/blocks/0/") + labels,
+                              H5T_STD_I32LE, {0}, {});
+    }
+    dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"}));
+    const RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected = linesOf("S", {{"mises", "max", "-3.40282e+38"}, {"mises", "min", "3.40282e+38"}});
+    for (const char* slot : {"11", "22", "33", "12", "13", "23"})
+        expected += linesOf("S", {{slot, "max", "-1.79769e+308"}, {slot, "min", "1.79769e+308"}});
+    EXPECT_EQ(dir.read("params.txt"), expected);
 }
 
 }  // namespace
