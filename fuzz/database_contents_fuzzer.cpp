@@ -57,11 +57,13 @@ public:
 
     std::vector<int> labels() { return list<int>(kMaxRows, [&] { return label(); }); }
 
-    std::vector<odbw::Set> sets(bool partSets) {
+    /// Sets whose members name instances of `instances`, the names their
+    /// owner may give (any other name makes the writer refuse the recipe).
+    std::vector<odbw::Set> sets(const std::vector<std::string>& instances) {
         return list<odbw::Set>(2, [&] {
             odbw::Set set{pick(kNames), {}};
             set.members = list<odbw::SetMember>(2, [&] {
-                return odbw::SetMember{partSets ? "" : pick(kInstances), labels()};
+                return odbw::SetMember{pick(instances), labels()};
             });
             return set;
         });
@@ -147,11 +149,11 @@ public:
     odbw::Database database() {
         odbw::Database db;
         db.name = "recipe";
-        db.parts = {{"P", sets(true), sets(true)}};
-        db.assembly.instances = {{"I-1", "P", sets(false), sets(false)},
-                                 {"I-2", "P", sets(false), sets(false)}};
-        db.assembly.elementSets = sets(false);
-        db.assembly.nodeSets = sets(false);
+        db.parts = {{"P", sets({""}), sets({""})}};
+        db.assembly.instances = {{"I-1", "P", sets({"", "I-1"}), sets({"", "I-1"})},
+                                 {"I-2", "P", sets({"", "I-2"}), sets({"", "I-2"})}};
+        db.assembly.elementSets = sets({"I-1", "I-2"});
+        db.assembly.nodeSets = sets({"I-1", "I-2"});
         db.steps = list<odbw::Step>(2, [&] { return step(); });
         return db;
     }

@@ -32,17 +32,12 @@ void addSets(odb_DiscreteEntity& owner, const std::vector<odbw::Set>& elementSet
     addSets(owner.nodeSets(), nodeSets, false, partInstances);
 }
 
-// An instance's set holds members of that instance only: a member without an
-// instance is taken as the instance's own, a member of another one is dropped.
-std::vector<odbw::Set> ownSets(const std::vector<odbw::Set>& sets, const std::string& instance) {
-    std::vector<odbw::Set> own;
-    for (const odbw::Set& set : sets) {
-        own.push_back({set.name, {}});
-        for (const odbw::SetMember& member : set.members)
-            if (member.instance.empty() || member.instance == instance)
-                own.back().members.push_back({instance, member.labels});
-    }
-    return own;
+// An instance's set holds members of that instance only (the reader refuses
+// any other name): a member without an instance is the instance's own.
+std::vector<odbw::Set> ownSets(std::vector<odbw::Set> sets, const std::string& instance) {
+    for (odbw::Set& set : sets)
+        for (odbw::SetMember& member : set.members) member.instance = instance;
+    return sets;
 }
 
 void buildAssembly(const DatabaseInfo& info, OdbData& odb) {

@@ -1,6 +1,8 @@
 #include "storage_checks.h"
 
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "odb_Enum.h"
 #include "odb_Exception.h"
@@ -62,6 +64,13 @@ bool isInvariant(int code) {
            (code >= odb_Enum::MAX_INPLANE_PRINCIPAL && code <= odb_Enum::OUTOFPLANE_PRINCIPAL);
 }
 
+/// Which instance a member of one owner's sets may name, and that rule in the
+/// words of the message.
+struct MemberRule {
+    std::function<bool(const std::string&)> allows;
+    std::string text;
+};
+
 /// Walks a structure and raises at the first rule it breaks.
 class StructureChecker {
 public:
@@ -87,9 +96,12 @@ private:
     void codes(const std::string& member, const std::vector<int>& values, bool (*known)(int),
                const char* what) const;
     void size(const std::string& member, int value) const;
-    void sets(const std::string& owner, const char* kind, const std::vector<odbw::Set>& sets);
+    void sets(const std::string& owner, const char* kind, const std::vector<odbw::Set>& sets,
+              const MemberRule& rule);
     void setOwner(const std::string& path, const std::vector<odbw::Set>& elementSets,
-                  const std::vector<odbw::Set>& nodeSets);
+                  const std::vector<odbw::Set>& nodeSets, const MemberRule& rule);
+    void instances(const std::string& assembly, const std::vector<odbw::Instance>& instances);
+    void parts(const std::vector<odbw::Part>& parts);
     void step(const std::string& path, const StepInfo& step);
     void region(const std::string& path, const HistoryRegionInfo& region);
     void frame(const std::string& path, const FrameInfo& frame);
@@ -139,49 +151,75 @@ void StructureChecker::size(const std::string& member, int value) const {
 }
 
 void StructureChecker::sets(const std::string& owner, const char* kind,
-                            const std::vector<odbw::Set>& sets) {
+                            const std::vector<odbw::Set>& sets, const MemberRule& rule) {
     const std::string group = member(owner, kind);
     Repository names(*this);
     for (size_t i = 0; i < sets.size(); ++i) {
         const std::string path = member(group, static_cast<int>(i));
         names.add(attribute(path, layout::kName), sets[i].name);
         const std::string instances = member(path, layout::kMemberInstances);
-        for (size_t m = 0; m < sets[i].members.size(); ++m)
-            text(instances + "[" + std::to_string(m) + "]", sets[i].members[m].instance);
+        for (size_t m = 0; m < sets[i].members.size(); ++m) {
+            const std::string entry = instances + "[" + std::to_string(m) + "]";
+            const std::string& instance = sets[i].members[m].instance;
+            text(entry, instance);
+            if (!rule.allows(instance))
+                failMember(file_, entry,
+                           "set \"" + sets[i].name + "\" names instance \"" + instance + "\"; " +
+                               rule.text);
+        }
     }
 }
 
 void StructureChecker::setOwner(const std::string& path, const std::vector<odbw::Set>& elementSets,
-                                const std::vector<odbw::Set>& nodeSets) {
-    sets(path, layout::kElementSets, elementSets);
-    sets(path, layout::kNodeSets, nodeSets);
+                                const std::vector<odbw::Set>& nodeSets, const MemberRule& rule) {
+    sets(path, layout::kElementSets, elementSets, rule);
+    sets(path, layout::kNodeSets, nodeSets, rule);
 }
 
 void StructureChecker::model(const DatabaseInfo& info) {
     const std::string assembly = member("/", layout::kAssembly);
     text(attribute(assembly, layout::kName), info.assembly.name);
-    setOwner(assembly, info.assembly.elementSets, info.assembly.nodeSets);
-    Repository instanceNames(*this);
-    const std::string instances = member(assembly, layout::kInstances);
-    for (size_t i = 0; i < info.assembly.instances.size(); ++i) {
-        const odbw::Instance& instance = info.assembly.instances[i];
-        const std::string path = member(instances, static_cast<int>(i));
-        instanceNames.add(attribute(path, layout::kName), instance.name);
-        text(attribute(path, layout::kPart), instance.part);
-        setOwner(path, instance.elementSets, instance.nodeSets);
-    }
-    Repository partNames(*this);
-    const std::string parts = member("/", layout::kParts);
-    for (size_t i = 0; i < info.parts.size(); ++i) {
-        const std::string path = member(parts, static_cast<int>(i));
-        partNames.add(attribute(path, layout::kName), info.parts[i].name);
-        setOwner(path, info.parts[i].elementSets, info.parts[i].nodeSets);
-    }
+    instances(assembly, info.assembly.instances);
+    std::unordered_set<std::string> instanceNames;
+    for (const odbw::Instance& instance : info.assembly.instances)
+        instanceNames.insert(instance.name);
+    setOwner(assembly, info.assembly.elementSets, info.assembly.nodeSets,
+             {[&](const std::string& name) { return instanceNames.count(name) != 0; },
+              "the assembly's sets name its instances"});
+    parts(info.parts);
     Repository stepNames(*this);
     for (size_t s = 0; s < info.steps.size(); ++s) {
         const std::string path = layout::stepPath(static_cast<int>(s));
         stepNames.add(attribute(path, layout::kName), info.steps[s].name);
         step(path, info.steps[s]);
+    }
+}
+
+void StructureChecker::instances(const std::string& assembly,
+                                 const std::vector<odbw::Instance>& instances) {
+    Repository names(*this);
+    const std::string group = member(assembly, layout::kInstances);
+    for (size_t i = 0; i < instances.size(); ++i) {
+        const odbw::Instance& instance = instances[i];
+        const std::string path = member(group, static_cast<int>(i));
+        names.add(attribute(path, layout::kName), instance.name);
+        text(attribute(path, layout::kPart), instance.part);
+        setOwner(path, instance.elementSets, instance.nodeSets,
+                 {[&](const std::string& name) { return name.empty() || name == instance.name; },
+                  "a set of instance \"" + instance.name + "\" names \"\" or \"" + instance.name +
+                      "\""});
+    }
+}
+
+void StructureChecker::parts(const std::vector<odbw::Part>& parts) {
+    Repository names(*this);
+    const std::string group = member("/", layout::kParts);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string path = member(group, static_cast<int>(i));
+        names.add(attribute(path, layout::kName), parts[i].name);
+        setOwner(path, parts[i].elementSets, parts[i].nodeSets,
+                 {[](const std::string& name) { return name.empty(); },
+                  "a part's sets name \"\" (every instance of the part)"});
     }
 }
 

@@ -1,10 +1,11 @@
 """Writes a database with h5py, following docs/database-format.md alone.
 
-Usage: h5py_writer_check.py OUTPUT.odb
+Usage: h5py_writer_check.py OUTPUT.odb [BREACH]
 
 storage_h5py_test.cpp runs this script and expects the database to read back
 as everyMember() of tests/odb/storage_fixtures.cpp, which the writer's round
-trip uses too. The script mixes the forms the format page allows: h5py's
+trip uses too. With BREACH, one of the keys of BREACHES, the database breaks
+one rule of the page and the test expects the reader to refuse it. The script mixes the forms the format page allows: h5py's
 default int64 integers, fixed-length strings as NumPy bytes and as h5py's
 fixed-length UTF-8 type, a NumPy boolean, flat and two-dimensional block data,
 an empty block. It writes no variable-length string: the reader refuses them.
@@ -192,7 +193,21 @@ STEPS = [
 ]
 
 
-def main(path):
+# Each breach rewrites one set's "instances" with names its owner may not give.
+BREACHES = {
+    "assembly-set": ("assembly/elementSets/0", ["PLATE-1", "PLATE-3"]),
+    "instance-set": ("assembly/instances/0/elementSets/0", ["PLATE-2"]),
+    "part-set": ("parts/0/nodeSets/0", ["PLATE-1"]),
+}
+
+
+def breach(f, name):
+    path, instances = BREACHES[name]
+    del f[path]["instances"]
+    f[path]["instances"] = texts(instances)
+
+
+def main(path, breach_name=None):
     with h5py.File(path, "w") as f:
         f.attrs["formatVersion"] = 2
         f.attrs["name"] = text("plate")
@@ -208,7 +223,9 @@ def main(path):
         repository(f, "parts", [("PLATE", [("P-E", [("", [1])])], [("P-N", [("", [2, 3])])])],
                    write_part)
         repository(f, "steps", STEPS, write_step)
+        if breach_name:
+            breach(f, breach_name)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:])

@@ -58,10 +58,10 @@ odbw::Database model() {
 
     odbw::Assembly& assembly = database.assembly;
     assembly.elementSets = {{"MIXED", {{"BEAM-2", {2, 1, 2}}, {"BEAM-1", {2}}, {"PLATE-1", {99}}}},
-                            {"NOWHERE", {{"BEAM-1", {99}}, {"GHOST-1", {1}}}}};
+                            {"NOWHERE", {{"BEAM-1", {99}}, {"PLATE-1", {7}}}}};
     assembly.nodeSets = {{"ENDS", {{"BEAM-1", {3, 1}}}}};
     odbw::Instance beam1{"BEAM-1", "BEAM", {}, {}};
-    odbw::Instance beam2{"BEAM-2", "BEAM", {{"OWN", {{"", {2}}, {"BEAM-1", {1}}}}}, {}};
+    odbw::Instance beam2{"BEAM-2", "BEAM", {{"OWN", {{"", {2}}, {"BEAM-2", {2}}}}}, {}};
     odbw::Instance plate{"PLATE-1", "PLATE", {}, {}};
     assembly.instances = {beam1, beam2, plate};
     database.parts = {{"BEAM", {{"EVERY", {{"", {1}}}}}, {{"TIP", {{"", {3}}}}}}, {"PLATE", {}, {}}};
@@ -108,7 +108,7 @@ TEST_F(Subsets, RowsOfEachKindOfSet) {
         {"assembly element set, in block and row order, each row once", "S", assembly().elementSets()["MIXED"],
          {"BEAM-1:2", "BEAM-1:2", "BEAM-2:1", "BEAM-2:1", "BEAM-2:2", "BEAM-2:2"}},
         {"assembly node set", "U", assembly().nodeSets()["ENDS"], {"BEAM-1:1", "BEAM-1:3"}},
-        {"instance set: its own members only", "S", assembly().instances()["BEAM-2"].elementSets()["OWN"],
+        {"instance set: \"\" and its own name both stand for the instance", "S", assembly().instances()["BEAM-2"].elementSets()["OWN"],
          {"BEAM-2:2", "BEAM-2:2"}},
         {"part element set, every instance of the part", "S", partSet("BEAM", "EVERY", true),
          {"BEAM-1:1", "BEAM-1:1", "BEAM-2:1", "BEAM-2:1"}},
