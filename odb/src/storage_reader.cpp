@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "guarded_check.h"
 #include "hdf5_read.h"
+#include "metadata_walk.h"
 #include "odb_Exception.h"
 #include "storage_checks.h"
 #include "storage_layout.h"
@@ -312,7 +314,7 @@ private:
     DatabaseInfo info_;
 };
 
-std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {
+std::unique_ptr<StorageFile> read(const std::string& path, bool olderToo) {
     FileHandle file;
     const GroupReader root = openReadOnly(path, file);
     const int version = readVersion(root);
@@ -325,9 +327,24 @@ std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {
     return std::make_unique<Hdf5StorageFile>(path, std::move(file), version, std::move(info));
 }
 
+/// Before this process parses any of the file: its whole metadata walked, then
+/// everything the open reads, in a guarded child.
+void guard(const std::string& path) {
+    runGuardedCheck(path, [&path](const Heartbeat& heartbeat) {
+        walkMetadata(path, heartbeat);
+        read(path, true);
+    });
+}
+
+std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {
+    guard(path);
+    return read(path, olderToo);
+}
+
 }  // namespace
 
 int storageVersion(const std::string& path) {
+    guard(path);
     FileHandle file;
     return readVersion(openReadOnly(path, file));
 }

@@ -2,6 +2,8 @@
 // configuration files of any content and odd command lines. Each gets its
 // message and status, and no run leaves results that look complete.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -123,6 +125,39 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
              });
          },
          "/steps/0/frames/0/fieldOutputs/0@name: " + control(7, 1)},
+        // Refused by the check that runs before the open, in a child process.
+        {"a named pipe",
+         [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("model.odb").c_str(), 0600), 0); },
+         "is not a regular file, not a database file"},
+        {"a set's labels stored in another file",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setStoredDataset("/assembly/elementSets/0/labels", {1},
+                                    DatasetStorage::external, "/etc/passwd");
+             });
+         },
+         "/assembly/elementSets/0/labels: has external storage (its values are in other "
+         "files); only contiguous and compact datasets, stored in the database file itself, "
+         "are read"},
+        {"a set's labels mapped from themselves",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setStoredDataset("/assembly/elementSets/0/labels", {1},
+                                    DatasetStorage::virtual_, "/assembly/elementSets/0/labels");
+             });
+         },
+         "/assembly/elementSets/0/labels: is a virtual dataset (its values come from other "
+         "datasets); only contiguous and compact datasets, stored in the database file itself, "
+         "are read"},
+        {"of the older version, half a billion labels declared and never written",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kOlderVersion, [](Hdf5Tamper& t) {
+                 t.setStoredDataset("/assembly/elementSets/0/labels", {500000000},
+                                    DatasetStorage::unwritten);
+             });
+         },
+         "/assembly/elementSets/0/labels: damaged: declares 2000000000 bytes of values, but "
+         "stores only 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

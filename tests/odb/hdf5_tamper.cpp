@@ -122,6 +122,40 @@ void Hdf5Tamper::setDataset(const std::string& path, hid_t type, const std::vect
     }
 }
 
+void Hdf5Tamper::setStoredDataset(const std::string& path, const std::vector<hsize_t>& shape,
+                                  DatasetStorage storage, const std::string& source) {
+    clear(path);
+    const int rank = static_cast<int>(shape.size());
+    DataspaceHandle space(H5Screate_simple(rank, shape.data(), nullptr));
+    odb_detail::PropertyListHandle creation(H5Pcreate(H5P_DATASET_CREATE));
+    switch (storage) {
+        case DatasetStorage::chunked:
+            EXPECT_GE(H5Pset_chunk(creation.get(), rank, shape.data()), 0);
+            break;
+        case DatasetStorage::external:
+            EXPECT_GE(H5Pset_external(creation.get(), source.c_str(), 0, H5F_UNLIMITED), 0);
+            break;
+        case DatasetStorage::virtual_:
+            EXPECT_GE(H5Pset_virtual(creation.get(), space.get(), ".", source.c_str(), space.get()),
+                      0);
+            break;
+        case DatasetStorage::unwritten:
+            EXPECT_GE(H5Pset_alloc_time(creation.get(), H5D_ALLOC_TIME_LATE), 0);
+            break;
+    }
+    DatasetHandle dataset(H5Dcreate2(file_, path.c_str(), H5T_STD_I32LE, space.get(),
+                                     H5P_DEFAULT, creation.get(), H5P_DEFAULT));
+    ASSERT_TRUE(dataset.valid()) << path;
+    if (storage == DatasetStorage::chunked) {
+        hssize_t count = H5Sget_simple_extent_npoints(space.get());
+        const std::vector<int> values(static_cast<size_t>(count), 1);
+        EXPECT_GE(H5Dwrite(dataset.get(), H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                           values.data()),
+                  0)
+            << path;
+    }
+}
+
 void Hdf5Tamper::setStrings(const std::string& path, const std::vector<std::string>& values,
                             StringStorage storage) {
     clear(path);

@@ -13,6 +13,15 @@
 /// or variable-length, in the file's global heap, as other writers may.
 enum class StringStorage { fixedLength, variableLength };
 
+/// How a dataset made by setStoredDataset keeps its values: anywhere but in
+/// one piece inside the file, or not at all.
+enum class DatasetStorage {
+    chunked,    // in chunks, each one filled
+    external,   // in the file named by the source, from its first byte
+    virtual_,   // mapped from the source, a dataset of this file
+    unwritten,  // declared, its space never allocated
+};
+
 /// A database file opened for changes; the changes are on disk once it goes.
 /// Every failed change fails the test.
 class Hdf5Tamper {
@@ -39,6 +48,11 @@ public:
     /// `type` in `shape`.
     void setDataset(const std::string& path, hid_t type, const std::vector<hsize_t>& shape,
                     const std::vector<double>& values);
+    /// Replaces the dataset at `path` (or makes it) with one of `shape` and
+    /// 32-bit integers, kept as `storage` says; `source` names the file or
+    /// the dataset the values come from.
+    void setStoredDataset(const std::string& path, const std::vector<hsize_t>& shape,
+                          DatasetStorage storage, const std::string& source = "");
     /// Replaces the dataset at `path` (or makes it) with strings.
     void setStrings(const std::string& path, const std::vector<std::string>& values,
                     StringStorage storage = StringStorage::fixedLength);

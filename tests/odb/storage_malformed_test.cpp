@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +43,9 @@ const std::string kStress = "/steps/0/frames/1/fieldOutputs/0";
 const std::string kBlock = kStress + "/blocks/0";  // single precision, 2 rows of 4, elements
 const std::string kNodal = "/steps/0/frames/1/fieldOutputs/1/blocks/0";  // 3 rows of 2
 const std::string kOutput = "/steps/0/historyRegions/0/historyOutputs/0";  // 3 values, 3 samples
+
+const std::string kOnlyHere =
+    "; only contiguous and compact datasets, stored in the database file itself, are read";
 
 struct Damage {
     const char* what;
@@ -152,6 +156,16 @@ const std::vector<Damage>& damages() {
          kBlock + "@position: unknown position code 9"},
         {"unknown invariant", [](Hdf5Tamper& t) { t.setAttribute(kStress, "validInvariants", H5T_STD_I32LE, 8); },
          kStress + "@validInvariants[0]: unknown invariant code 8"},
+        {"block data in chunks", [](Hdf5Tamper& t) { t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::chunked); },
+         kNodal + "/nodeLabels: is stored in chunks (chunked, compressed or filtered)" + kOnlyHere},
+        {"set labels in another file", [](Hdf5Tamper& t) { t.setStoredDataset("/assembly/elementSets/0/labels", {2}, DatasetStorage::external, "/etc/passwd"); },
+         "/assembly/elementSets/0/labels: has external storage (its values are in other files)" + kOnlyHere},
+        {"labels mapped from another dataset", [](Hdf5Tamper& t) { t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::virtual_, kBlock + "/elementLabels"); },
+         kNodal + "/nodeLabels: is a virtual dataset (its values come from other datasets)" + kOnlyHere},
+        {"labels mapped from themselves", [](Hdf5Tamper& t) { t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::virtual_, kNodal + "/nodeLabels"); },
+         kNodal + "/nodeLabels: is a virtual dataset (its values come from other datasets)" + kOnlyHere},
+        {"half a billion values declared, never written", [](Hdf5Tamper& t) { t.setStoredDataset(kOutput + "/values", {500000000}, DatasetStorage::unwritten); },
+         kOutput + "/values: damaged: declares 2000000000 bytes of values, but stores only 0"},
         {"complex flag neither 0 nor 1", [](Hdf5Tamper& t) { t.setAttribute(kStress, "isComplex", H5T_STD_I8LE, 2); },
          kStress + "@isComplex: expected 0 or 1, found 2"},
     };
@@ -177,6 +191,7 @@ TEST(StorageMalformed, FilesThatAreNoDatabaseSayWhy) {
     dir.write("empty.odb", "");
     dir.write("text.odb", "ODB EXTRACTIONS\n");
     std::filesystem::create_directory(dir.file("folder.odb"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.odb").c_str(), 0600), 0);
     odbw::writeOdb(dir.file("whole.odb"), everyMember());
     const std::string whole = fileBytes(dir.file("whole.odb"));
     dir.write("truncated.odb", whole.substr(0, whole.size() / 2));
@@ -188,6 +203,7 @@ TEST(StorageMalformed, FilesThatAreNoDatabaseSayWhy) {
         {"empty.odb", "not a database file (not an HDF5 file)"},
         {"text.odb", "not a database file (not an HDF5 file)"},
         {"folder.odb", "is a directory, not a database file"},
+        {"pipe.odb", "is not a regular file, not a database file"},
         {"truncated.odb", "damaged or truncated database file"},
         {"unversioned.odb", "not a database file (no attribute formatVersion at the root)"},
     };

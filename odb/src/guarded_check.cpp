@@ -1,0 +1,164 @@
+#include "guarded_check.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <new>
+#include <deque>
+#include <tuple>
+
+#include "odb_Exception.h"
+
+namespace odb_detail {
+
+namespace {
+
+/// How long the child may go without a heartbeat; a legitimate check sends
+/// one for every object, however large the file.
+constexpr int kIdleLimitSeconds = 10;
+/// How many passed files are remembered: a run opens one or two.
+constexpr size_t kRemembered = 4;
+/// The least time between two heartbeats on the pipe.
+constexpr std::chrono::milliseconds kHeartbeatInterval(100);
+
+// The child's pipe speaks in bytes: any number of heartbeats, then one verdict.
+constexpr char kAlive = '.';
+constexpr char kPassed = 'P';
+constexpr char kFailed = 'F';  // followed by the message
+
+[[noreturn]] void failDamaged(const std::string& path, const std::string& why) {
+    throw odb_Exception(odb_String(path + ": damaged database file (" + why + ")"));
+}
+
+[[noreturn]] void failUnchecked(const std::string& path) {
+    throw odb_Exception(
+        odb_String(path + ": cannot be checked (no process could be started for it)"));
+}
+
+/// What tells one state of a file from another.
+using Identity = std::tuple<std::string, dev_t, ino_t, off_t, long, long, long, long>;
+
+Identity identity(const std::string& path, const struct stat& status) {
+    return Identity(path, status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+                    status.st_mtim.tv_nsec, status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
+}
+
+std::deque<Identity>& passed() {
+    static std::deque<Identity> files;
+    return files;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+/// The child's side: runs the check and writes its verdict. Leaves by _exit,
+/// so that neither the parent's at-exit handlers nor its unflushed stream
+/// buffers run here; standard error goes nowhere, as whatever the library or
+/// a sanitizer may print about the damage belongs to the verdict.
+[[noreturn]] void runChild(int fd, const std::function<void(const Heartbeat&)>& check) {
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+    auto last = std::chrono::steady_clock::now();
+    const Heartbeat heartbeat = [fd, &last] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < kHeartbeatInterval) return;
+        last = now;
+        writeAll(fd, std::string(1, kAlive));
+    };
+    std::string verdict(1, kPassed);
+    try {
+        check(heartbeat);
+    } catch (const odb_Exception& error) {
+        verdict = kFailed + std::string(error.message().CStr());
+    } catch (...) {
+        verdict.clear();  // no verdict: the parent reports the file as damaged
+    }
+    writeAll(fd, verdict);
+    _exit(0);
+}
+
+/// Reads the child's pipe to its end; false when it stayed silent too long.
+bool readVerdict(int fd, std::string& verdict) {
+    char buffer[4096];
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, kIdleLimitSeconds * 1000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return true;
+        verdict.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+/// Waits for the child to end and gives its wait status.
+int reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+void runChecked(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) failUnchecked(path);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        failUnchecked(path);
+    }
+    if (child == 0) {
+        close(fds[0]);
+        runChild(fds[1], check);
+    }
+    close(fds[1]);
+    std::string verdict;
+    const bool finished = readVerdict(fds[0], verdict);
+    close(fds[0]);
+    if (!finished) kill(child, SIGKILL);
+    const int status = reap(child);
+    if (!finished)
+        failDamaged(path, "reading its structure made no progress for " +
+                              std::to_string(kIdleLimitSeconds) + " s");
+    const size_t start = verdict.find_first_not_of(kAlive);
+    const std::string said = start == std::string::npos ? "" : verdict.substr(start);
+    const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (exited && !said.empty() && said[0] == kFailed)
+        throw odb_Exception(odb_String(said.substr(1)));
+    if (!exited || said != std::string(1, kPassed))
+        failDamaged(path, "its structure could not be read safely");
+}
+
+}  // namespace
+
+void runGuardedCheck(const std::string& path,
+                     const std::function<void(const Heartbeat&)>& check) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return;
+    if (!S_ISREG(status.st_mode))
+        throw odb_Exception(odb_String(path + ": is not a regular file, not a database file"));
+    const Identity file = identity(path, status);
+    std::deque<Identity>& remembered = passed();
+    if (std::find(remembered.begin(), remembered.end(), file) != remembered.end()) return;
+    runChecked(path, check);
+    remembered.push_back(file);
+    if (remembered.size() > kRemembered) remembered.pop_front();
+}
+
+}  // namespace odb_detail

@@ -1,0 +1,224 @@
+#include "metadata_walk.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <vector>
+
+#include "hdf5_read.h"
+#include "odb_Exception.h"
+#include "storage_checks.h"
+#include "storage_layout.h"
+
+namespace odb_detail {
+
+namespace {
+
+const char* kUnreadable = "cannot be read (the file is damaged)";
+const char* kOnlyStoredHere =
+    "; only contiguous and compact datasets, stored in the database file itself, are read";
+
+/// The names an iteration found, no more than the object says it holds.
+struct Names {
+    hsize_t limit;
+    std::vector<std::string> found;
+};
+
+herr_t collect(const char* name, Names& names) {
+    if (names.found.size() >= names.limit) return -1;
+    names.found.emplace_back(name);
+    return 0;
+}
+
+herr_t collectLink(hid_t, const char* name, const H5L_info_t*, void* names) {
+    return collect(name, *static_cast<Names*>(names));
+}
+
+herr_t collectAttribute(hid_t, const char* name, const H5A_info_t*, void* names) {
+    return collect(name, *static_cast<Names*>(names));
+}
+
+/// Bytes that `count` values of `type` take; false when that overflows.
+bool byteSize(hssize_t count, hid_t type, hsize_t& bytes) {
+    const size_t size = H5Tget_size(type);
+    if (count < 0 || size == 0) return false;
+    if (count > 0 && size > static_cast<hsize_t>(-1) / static_cast<hsize_t>(count)) return false;
+    bytes = static_cast<hsize_t>(count) * size;
+    return true;
+}
+
+/// The type in memory that the reader converts values of `type` to; negative
+/// for values the reader refuses by their kind without reading them.
+hid_t memoryType(hid_t type, DatatypeHandle& owned) {
+    switch (H5Tget_class(type)) {
+        case H5T_INTEGER:
+        case H5T_ENUM: return H5T_NATIVE_LLONG;
+        case H5T_FLOAT: return H5T_NATIVE_DOUBLE;
+        case H5T_STRING:
+            if (H5Tis_variable_str(type) != 0) return -1;
+            owned = DatatypeHandle(H5Tcopy(type));
+            return owned.get();
+        default: return -1;
+    }
+}
+
+class MetadataWalk {
+public:
+    MetadataWalk(const std::string& path, hsize_t fileSize, const Heartbeat& heartbeat)
+        : file_(path), fileSize_(fileSize), heartbeat_(heartbeat) {}
+
+    void object(hid_t id, const std::string& path);
+
+private:
+    [[noreturn]] void fail(const std::string& member, const std::string& problem) const {
+        failMember(file_, member, problem);
+    }
+
+    void group(hid_t id, const std::string& path);
+    void attributes(hid_t id, const std::string& path, hsize_t count);
+    void attribute(hid_t object, const std::string& name, const std::string& member);
+    void dataset(hid_t id, const std::string& path);
+    void storage(hid_t id, const std::string& path, H5D_layout_t layout, hsize_t declared);
+    void readEnds(hid_t id, hid_t type, hid_t space, hssize_t count,
+                  const std::string& path) const;
+
+    const std::string& file_;
+    hsize_t fileSize_;
+    const Heartbeat& heartbeat_;
+    std::set<haddr_t> seen_;
+};
+
+void MetadataWalk::object(hid_t id, const std::string& path) {
+    heartbeat_();
+    H5O_info_t info;
+    if (H5Oget_info2(id, &info, H5O_INFO_BASIC | H5O_INFO_NUM_ATTRS) < 0) fail(path, kUnreadable);
+    if (!seen_.insert(info.addr).second) return;
+    attributes(id, path, info.num_attrs);
+    if (info.type == H5O_TYPE_GROUP) group(id, path);
+    if (info.type == H5O_TYPE_DATASET) dataset(id, path);
+}
+
+void MetadataWalk::group(hid_t id, const std::string& path) {
+    H5G_info_t info;
+    if (H5Gget_info(id, &info) < 0) fail(path, kUnreadable);
+    Names names{info.nlinks, {}};
+    if (H5Literate(id, H5_INDEX_NAME, H5_ITER_INC, nullptr, collectLink, &names) < 0 ||
+        names.found.size() != info.nlinks)
+        fail(path, kUnreadable);
+    for (const std::string& name : names.found) {
+        const std::string member = layout::member(path, name);
+        H5L_info_t link;
+        if (H5Lexists(id, name.c_str(), H5P_DEFAULT) <= 0 ||
+            H5Lget_info(id, name.c_str(), &link, H5P_DEFAULT) < 0)
+            fail(member, kUnreadable);
+        if (link.type != H5L_TYPE_HARD) continue;  // never followed; the reader refuses it
+        const hid_t child = H5Oopen(id, name.c_str(), H5P_DEFAULT);
+        if (child < 0) fail(member, kUnreadable);
+        const Hdf5Handle<H5Oclose> owned(child);
+        object(child, member);
+    }
+}
+
+void MetadataWalk::attributes(hid_t id, const std::string& path, hsize_t count) {
+    Names names{count, {}};
+    if (count > 0 &&
+        (H5Aiterate2(id, H5_INDEX_NAME, H5_ITER_INC, nullptr, collectAttribute, &names) < 0 ||
+         names.found.size() != count))
+        fail(path, kUnreadable);
+    for (const std::string& name : names.found) attribute(id, name, layout::attribute(path, name));
+}
+
+void MetadataWalk::attribute(hid_t object, const std::string& name,
+                             const std::string& member) {
+    if (H5Aexists(object, name.c_str()) <= 0) fail(member, kUnreadable);
+    const AttributeHandle id(H5Aopen(object, name.c_str(), H5P_DEFAULT));
+    const DatatypeHandle type(H5Aget_type(id.get()));
+    const DataspaceHandle space(H5Aget_space(id.get()));
+    if (!id.valid() || !type.valid() || !space.valid()) fail(member, kUnreadable);
+    const hssize_t count = H5Sget_simple_extent_npoints(space.get());
+    hsize_t declared = 0;
+    if (!byteSize(count, type.get(), declared)) fail(member, kUnreadable);
+    DatatypeHandle owned;
+    const hid_t memType = memoryType(type.get(), owned);
+    if (count == 0 || memType < 0) return;
+    hsize_t bytes = 0;
+    if (!byteSize(count, memType, bytes)) fail(member, kUnreadable);
+    std::vector<char> buffer(bytes);
+    if (H5Aread(id.get(), memType, buffer.data()) < 0) fail(member, kUnreadable);
+}
+
+void MetadataWalk::dataset(hid_t id, const std::string& path) {
+    const DatatypeHandle type(H5Dget_type(id));
+    const DataspaceHandle space(H5Dget_space(id));
+    const PropertyListHandle creation(H5Dget_create_plist(id));
+    if (!type.valid() || !space.valid() || !creation.valid()) fail(path, kUnreadable);
+    const H5D_layout_t layout = H5Pget_layout(creation.get());
+    if (layout == H5D_VIRTUAL)
+        fail(path, std::string("is a virtual dataset (its values come from other datasets)") +
+                       kOnlyStoredHere);
+    if (layout == H5D_CHUNKED)
+        fail(path, std::string("is stored in chunks (chunked, compressed or filtered)") +
+                       kOnlyStoredHere);
+    if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT) fail(path, kUnreadable);
+    const int external = H5Pget_external_count(creation.get());
+    if (external != 0)
+        fail(path, std::string("has external storage (its values are in other files)") +
+                       kOnlyStoredHere);
+    const hssize_t count = H5Sget_simple_extent_npoints(space.get());
+    hsize_t declared = 0;
+    if (!byteSize(count, type.get(), declared)) fail(path, kUnreadable);
+    storage(id, path, layout, declared);
+    readEnds(id, type.get(), space.get(), count, path);
+}
+
+void MetadataWalk::storage(hid_t id, const std::string& path, H5D_layout_t layout,
+                           hsize_t declared) {
+    if (declared == 0) return;
+    const hsize_t stored = H5Dget_storage_size(id);
+    const std::string declares =
+        "damaged: declares " + std::to_string(declared) + " bytes of values, but ";
+    if (stored < declared) fail(path, declares + "stores only " + std::to_string(stored));
+    if (layout != H5D_CONTIGUOUS) return;
+    const haddr_t offset = H5Dget_offset(id);
+    if (offset == HADDR_UNDEF || offset > fileSize_ || declared > fileSize_ - offset)
+        fail(path, declares + "the file ends before them");
+}
+
+/// Reads the first and the last value as the reader will convert them, so
+/// that the conversion of this type runs here first.
+void MetadataWalk::readEnds(hid_t id, hid_t type, hid_t space, hssize_t count,
+                            const std::string& path) const {
+    DatatypeHandle owned;
+    const hid_t memType = memoryType(type, owned);
+    if (count <= 0 || memType < 0) return;
+    const int rank = H5Sget_simple_extent_ndims(space);
+    if (rank < 0) fail(path, kUnreadable);
+    std::vector<hsize_t> dims(static_cast<size_t>(rank));
+    if (rank > 0 && H5Sget_simple_extent_dims(space, dims.data(), nullptr) < 0)
+        fail(path, kUnreadable);
+    const hsize_t ends = count > 1 ? 2 : 1;
+    std::vector<hsize_t> points(dims.size() * ends, 0);
+    for (size_t d = 0; ends == 2 && d < dims.size(); ++d) points[dims.size() + d] = dims[d] - 1;
+    const DataspaceHandle selection(H5Scopy(space));
+    const DataspaceHandle memory(H5Screate_simple(1, &ends, nullptr));
+    if (!selection.valid() || !memory.valid() ||
+        (rank > 0 && H5Sselect_elements(selection.get(), H5S_SELECT_SET, ends, points.data()) < 0))
+        fail(path, kUnreadable);
+    std::vector<char> buffer(ends * H5Tget_size(memType));
+    if (H5Dread(id, memType, memory.get(), selection.get(), H5P_DEFAULT, buffer.data()) < 0)
+        fail(path, kUnreadable);
+}
+
+}  // namespace
+
+void walkMetadata(const std::string& path, const Heartbeat& heartbeat) {
+    FileHandle file;
+    openReadOnly(path, file);
+    struct stat status;
+    const GroupHandle root(H5Gopen2(file.get(), "/", H5P_DEFAULT));
+    if (stat(path.c_str(), &status) != 0 || !root.valid())
+        throw odb_Exception(odb_String(path + ": damaged database file"));
+    MetadataWalk(path, static_cast<hsize_t>(status.st_size), heartbeat).object(root.get(), "/");
+}
+
+}  // namespace odb_detail

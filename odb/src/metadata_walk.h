@@ -1,0 +1,24 @@
+#ifndef ODB_METADATA_WALK_H
+#define ODB_METADATA_WALK_H
+
+// The walk over a file's metadata that the guarded check runs before any open:
+// every group and every hard link in it, every attribute (read whole) and
+// every dataset's header, each object once. A database is only what is stored
+// inside it, and what it declares must be there: datasets other than
+// contiguous and compact ones (chunked, filtered, external, virtual) are
+// refused, and so is a dataset whose stored bytes don't cover its declared
+// values, before anything is allocated for them.
+
+#include <string>
+
+#include "guarded_check.h"
+
+namespace odb_detail {
+
+/// Walks the file at `path`, calling `heartbeat` once per object; raises
+/// odb_Exception naming the file and the member at the first problem.
+void walkMetadata(const std::string& path, const Heartbeat& heartbeat);
+
+}  // namespace odb_detail
+
+#endif
