@@ -66,6 +66,7 @@ struct BlockWalk {
     int width = 0;
     int rows = 0;                        // the rows the walk visits
     bool elementBased = false;
+    bool tensor = false;                 // a tensor kind, either walk
     bool tensorElements = false;         // a tensor kind walked by element: by Mises
     bool misesOverride = false;          // the Mises extremes replace the block's
     const T* data = nullptr;
@@ -80,30 +81,22 @@ struct BlockWalk {
     const T* row(int r) const { return data + static_cast<std::size_t>(r) * width; }
 };
 
-double* const kVectorMax[3] = {&vecXMax, &vecYMax, &vecZMax};
-double* const kVectorMin[3] = {&vecXMin, &vecYMin, &vecZMin};
-double* const kVectorEnggMax[3] = {&vecXEnggMax, &vecYEnggMax, &vecZEnggMax};
-double* const kVectorEnggMin[3] = {&vecXEnggMin, &vecYEnggMin, &vecZEnggMin};
-
-void resetPair(double& max, double& min) {
-    max = -DBL_MAX;
-    min = DBL_MAX;
-}
-
 /// The component statistics a block starts afresh. Node-based single-precision
 /// blocks let the vector extremes run on from earlier blocks and start the
-/// vector engineering values; all other blocks do the reverse.
-void resetComponentStatistics(bool elementBased, bool single) {
+/// vector engineering values; all other blocks do the reverse. Element-based
+/// blocks and tensor blocks start the tensor extremes.
+template <class T>
+void resetComponentStatistics(const BlockWalk<T>& walk) {
     if (!extract_field_components) return;
-    const bool runsOn = !elementBased && single;
+    const bool runsOn = !walk.elementBased && std::is_same<T, float>::value;
     for (int c = 0; c < 3; ++c) {
         if (runsOn)
-            resetPair(*kVectorEnggMax[c], *kVectorEnggMin[c]);
+            startExtremes(*vectorEnggMax[c], *vectorEnggMin[c]);
         else
-            resetPair(*kVectorMax[c], *kVectorMin[c]);
+            startExtremes(*vectorMax[c], *vectorMin[c]);
     }
-    if (elementBased)
-        for (int s = 0; s < kSlotCount; ++s) resetPair(*tensorMax[s], *tensorMin[s]);
+    if (walk.elementBased || walk.tensor)
+        for (int s = 0; s < kSlotCount; ++s) startExtremes(*tensorMax[s], *tensorMin[s]);
 }
 
 /// The k-th present slot of the labels reads column k; a slot beyond the
@@ -134,8 +127,20 @@ void takeLists(BlockWalk<T>& walk) {
     for (int s = 0; s < kSlotCount; ++s) {
         const bool hasColumn = walk.type == odb_Enum::VECTOR
                                    ? s < std::min(walk.width, 3)
-                                   : walk.tensorElements && walk.column[s] >= 0;
+                                   : walk.tensor && walk.column[s] >= 0;
         if (hasColumn) walk.components[s].take(walk.rows);
+    }
+}
+
+/// The values of a tensor row in the present slots' columns, into the slots'
+/// extremes and lists.
+template <class T>
+void enterSlots(BlockWalk<T>& walk, const T* values) {
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (walk.column[s] < 0) continue;
+        const T value = values[walk.column[s]];
+        takeExtremes(value, *tensorMax[s], *tensorMin[s]);
+        walk.components[s].add(value);
     }
 }
 
@@ -147,14 +152,7 @@ void walkTensorElements(BlockWalk<T>& walk) {
         walk.characteristic.enter(static_cast<T>(mises));
         walk.misesRange.enter(mises);
         walk.misesList.add(mises);
-        if (!extract_field_components) continue;
-        const T* values = walk.row(r);
-        for (int s = 0; s < kSlotCount; ++s) {
-            if (walk.column[s] < 0) continue;
-            const T value = values[walk.column[s]];
-            takeExtremes(value, *tensorMax[s], *tensorMin[s]);
-            walk.components[s].add(value);
-        }
+        if (extract_field_components) enterSlots(walk, walk.row(r));
     }
 }
 
@@ -171,21 +169,24 @@ void walkVector(BlockWalk<T>& walk) {
         walk.rowList.add(magnitude);
         if (!extract_field_components) continue;
         for (int c = 0; c < componentColumns; ++c) {
-            takeExtremes(values[c], *kVectorMax[c], *kVectorMin[c]);
+            takeExtremes(values[c], *vectorMax[c], *vectorMin[c]);
             walk.components[c].add(values[c]);
         }
     }
 }
 
 /// Any other block (a node-based tensor block among them): every value counts,
-/// and the row's last value stands for it in the row list.
+/// and the row's last value stands for it in the row list. A node-based tensor
+/// block gives its present slots their values as well.
 template <class T>
 void walkOther(BlockWalk<T>& walk) {
     if (walk.width <= 0) return;
+    const bool slots = walk.tensor && extract_field_components;
     for (int r = 0; r < walk.rows; ++r) {
         const T* values = walk.row(r);
         for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
         walk.rowList.add(values[walk.width - 1]);
+        if (slots) enterSlots(walk, values);
     }
 }
 
@@ -206,10 +207,10 @@ void selectEngineering(BlockWalk<T>& walk, double& enggMin, double& enggMax) {
         walk.rowList.select(enggMin, enggMax);
     if (!extract_field_components) return;
     if (walk.type == odb_Enum::VECTOR)
-        for (int c = 0; c < 3; ++c) walk.components[c].select(*kVectorEnggMin[c], *kVectorEnggMax[c]);
-    if (!walk.tensorElements) return;
+        for (int c = 0; c < 3; ++c) walk.components[c].select(*vectorEnggMin[c], *vectorEnggMax[c]);
+    if (!walk.tensor) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        resetPair(*tensorEnggMax[s], *tensorEnggMin[s]);
+        startExtremes(*tensorEnggMax[s], *tensorEnggMin[s]);
         walk.components[s].select(*tensorEnggMin[s], *tensorEnggMax[s]);
     }
 }
@@ -244,9 +245,10 @@ void describeWalk(BlockWalk<T>& walk, const odb_FieldBulkData& block,
     walk.width = std::max(block.width(), 0);
     walk.elementBased = elements != 0 && block.elementLabels() != nullptr;
     walk.rows = walk.elementBased ? elementRows(length, elements) : length;
-    walk.tensorElements = walk.elementBased && isTensorKind(walk.type);
+    walk.tensor = isTensorKind(walk.type);
+    walk.tensorElements = walk.elementBased && walk.tensor;
     walk.misesOverride = walk.elementBased && validInvariants.isMember(odb_Enum::MISES);
-    if (walk.tensorElements && extract_field_components)
+    if (walk.tensor && extract_field_components)
         findSlotColumns(block.componentLabels(), walk.width, walk.column);
 }
 
@@ -270,7 +272,7 @@ void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant
     const bool single = std::is_same<T, float>::value;
     BlockWalk<T> walk;
     describeWalk(walk, block, validInvariants);
-    resetComponentStatistics(walk.elementBased, single);
+    resetComponentStatistics(walk);
     takeLists(walk);
     walkRows(walk, block);
 
@@ -286,10 +288,6 @@ void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant
 }
 
 }  // namespace
-
-void resetVectorExtremes() {
-    for (int c = 0; c < 3; ++c) resetPair(*kVectorMax[c], *kVectorMin[c]);
-}
 
 void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& /*out*/,
                          odb_String /*stepName*/, int /*incrementNumber*/,

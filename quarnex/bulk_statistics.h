@@ -11,8 +11,4 @@ void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& out, odb_
                          int incrementNumber, odb_String fieldName,
                          const odb_SequenceInvariant& validInvariants, bool isComplex);
 
-/// Sets vecXMax, vecYMax, vecZMax to the lowest finite double and vecXMin,
-/// vecYMin, vecZMin to the highest: a field output's components start there.
-void resetVectorExtremes();
-
 #endif

@@ -1,5 +1,7 @@
 #include "statistics_values.h"
 
+#include "running_extremes.h"
+
 double bulkmax, bulkmin, bulkEnggMax, bulkEnggMin;
 
 double vecXMax, vecXMin, vecXEnggMax, vecXEnggMin;
@@ -15,9 +17,25 @@ double S23Max, S23Min, S23EnggMax, S23EnggMin;
 
 double* tensorCompPtr[6];
 
+double* const vectorMax[3] = {&vecXMax, &vecYMax, &vecZMax};
+double* const vectorMin[3] = {&vecXMin, &vecYMin, &vecZMin};
+double* const vectorEnggMax[3] = {&vecXEnggMax, &vecYEnggMax, &vecZEnggMax};
+double* const vectorEnggMin[3] = {&vecXEnggMin, &vecYEnggMin, &vecZEnggMin};
+
 double* const tensorMax[6] = {&S11Max, &S22Max, &S33Max, &S12Max, &S13Max, &S23Max};
 double* const tensorMin[6] = {&S11Min, &S22Min, &S33Min, &S12Min, &S13Min, &S23Min};
 double* const tensorEnggMax[6] = {&S11EnggMax, &S22EnggMax, &S33EnggMax,
                                   &S12EnggMax, &S13EnggMax, &S23EnggMax};
 double* const tensorEnggMin[6] = {&S11EnggMin, &S22EnggMin, &S33EnggMin,
                                   &S12EnggMin, &S13EnggMin, &S23EnggMin};
+
+void startComponentStatistics() {
+    for (int c = 0; c < 3; ++c) {
+        startExtremes(*vectorMax[c], *vectorMin[c]);
+        startExtremes(*vectorEnggMax[c], *vectorEnggMin[c]);
+    }
+    for (int s = 0; s < 6; ++s) {
+        startExtremes(*tensorMax[s], *tensorMin[s]);
+        startExtremes(*tensorEnggMax[s], *tensorEnggMin[s]);
+    }
+}

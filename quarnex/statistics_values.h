@@ -24,10 +24,22 @@ extern double S23Max, S23Min, S23EnggMax, S23EnggMin;
 /// Points at S11Max ... S23Max during a set pass.
 extern double* tensorCompPtr[6];
 
+/// The same vector statistics by component index 0 to 2, for loops over
+/// components.
+extern double* const vectorMax[3];
+extern double* const vectorMin[3];
+extern double* const vectorEnggMax[3];
+extern double* const vectorEnggMin[3];
+
 /// The same tensor statistics by slot index 0 to 5, for loops over slots.
 extern double* const tensorMax[6];
 extern double* const tensorMin[6];
 extern double* const tensorEnggMax[6];
 extern double* const tensorEnggMin[6];
+
+/// Every vector and tensor component statistic at its start: maxima at the
+/// lowest finite double, minima at the highest. A field output's whole-model
+/// component statistics start there, so nothing of an earlier pass stays.
+void startComponentStatistics();
 
 #endif

@@ -70,14 +70,14 @@ std::string params(const std::vector<std::string>& keywords) {
 
 TEST(WholeModelLinesTest, EveryFormWithComponentsAndEngineeringValues) {
     std::string tensor = linesOf("S", group("mises", "40", "5", "30", "10")) +
-                         linesOf("S", group("11", "20", "-40", "15", "5"));
+                         linesOf("S", group("11", "30", "-40", "30", "5"));
     for (const char* slot : {"22", "33", "12", "13", "23"})
         tensor += linesOf("S", group(slot, "0", "0", "0", "0"));
     const std::string vector =
         linesOf("U", group("mag", "10", "1", "5", "2")) +
         linesOf("U", {{"1", "max", "3"},     {"1", "min", "0"},     {"2", "max", "6"},
                       {"2", "min", "0"},     {"3", "max", "8"},     {"3", "min", "0"},
-                      {"1", "enggmax", "1"}, {"2", "enggmax", "3"}, {"3", "enggmax", "4"},
+                      {"1", "enggmax", "3"}, {"2", "enggmax", "4"}, {"3", "enggmax", "4"},
                       {"1", "enggmin", "0"}, {"2", "enggmin", "0"}, {"3", "enggmin", "0"}});
     const std::string scalar = linesOf("T", group("", "725", "175", "600", "200"));
     EXPECT_EQ(params({"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX",
@@ -117,6 +117,115 @@ TEST(WholeModelLinesTest, EmptyStoredElementLabelsMakeAnElementBasedBlock) {
     for (const char* slot : {"11", "22", "33", "12", "13", "23"})
         expected += linesOf("S", {{slot, "max", "-1.79769e+308"}, {slot, "min", "1.79769e+308"}});
     EXPECT_EQ(dir.read("params.txt"), expected);
+}
+
+/// A second frame, increment 2, holding `fields`.
+odbw::Database withSecondFrame(odbw::Database database, std::vector<odbw::FieldOutput> fields) {
+    odbw::Frame frame;
+    frame.description = "Increment 2";
+    frame.incrementNumber = 2;
+    frame.fieldOutputs = std::move(fields);
+    database.steps[0].frames.push_back(frame);
+    return database;
+}
+
+/// The lines of params.txt whose key begins with `prefix`.
+std::string linesStartingWith(const std::string& params, const std::string& prefix) {
+    std::string selected;
+    std::string::size_type start = 0;
+    while (start < params.size()) {
+        const std::string::size_type end = params.find('\n', start) + 1;
+        const std::string line = params.substr(start, end - start);
+        if (line.compare(0, prefix.size(), prefix) == 0) selected += line;
+        start = end;
+    }
+    return selected;
+}
+
+/// `prefix` + each statistic's key end, a tab and its value, one line each.
+std::string keyed(const std::string& prefix,
+                  const std::vector<std::pair<const char*, const char*>>& statistics) {
+    std::string text;
+    for (const auto& statistic : statistics)
+        text += prefix + statistic.first + "\t" + statistic.second + "\n";
+    return text;
+}
+
+const char* const kLowest = "-1.79769e+308";
+const char* const kHighest = "1.79769e+308";
+
+/// Two blocks of a vector V, rows (100, 0, 0) and (1, 0, 0).
+odbw::Database twoVectorBlocks(int precision, int elements) {
+    return oneFrameDatabase({makeField(
+        "V", kVector, {makeBlock(kVector, 3, {100, 0, 0}, precision, elements),
+                       makeBlock(kVector, 3, {1, 0, 0}, precision, elements)})});
+}
+
+/// Both blocks at the maximum and the minimum of every component.
+const std::vector<std::pair<const char*, const char*>> kTwoVectorBlockLines = {
+    {"mag__max", "100"}, {"mag__min", "1"},   {"mag__enggmax", "100"}, {"mag__enggmin", "1"},
+    {"1__max", "100"},   {"1__min", "1"},     {"2__max", "0"},         {"2__min", "0"},
+    {"3__max", "0"},     {"3__min", "0"},     {"1__enggmax", "100"},   {"2__enggmax", "0"},
+    {"3__enggmax", "0"}, {"1__enggmin", "1"}, {"2__enggmin", "0"},     {"3__enggmin", "0"}};
+
+struct ComponentCase {
+    const char* name;
+    odbw::Database database;
+    std::string keyPrefix;  // the lines looked at
+    std::string expected;
+};
+
+// Each component line of a field output covers all its blocks and nothing of
+// any other field output or frame.
+TEST(WholeModelLinesTest, ComponentLinesCoverTheirOwnFieldOutputOnly) {
+    odbw::FieldOutput s = makeField(
+        "S", kTensor, {makeBlock(kTensor, 6, {111, 222, 333, 0, 0, 0}, kSingle, 1)});
+    odbw::FieldOutput nt =
+        makeField("NT", kTensor, {makeBlock(kTensor, 6, {1, 2, 3, 4, 5, 6}, kSingle, kNodal)});
+    odbw::FieldOutput u3 =
+        makeField("U", kVector, {makeBlock(kVector, 3, {0, 0, 77}, kSingle, 1)});
+    odbw::FieldOutput u2 = makeField("U", kVector, {makeBlock(kVector, 2, {3, 4}, kDouble, kNodal)});
+    odbw::FieldOutput tensorBlocks = makeField(
+        "T", kTensor, {makeBlock(kTensor, 6, uniaxialRows({50}), kSingle, 1),
+                       makeBlock(kTensor, 6, {-5, 0, 0, 0, 0, 2}, kSingle, kNodal)});
+    std::string ntLines = keyed("Step_1__Frame_1__NT__", {{"mises__max", "6"},
+                                                          {"mises__min", "1"},
+                                                          {"mises__enggmax", "6"},
+                                                          {"mises__enggmin", "6"}});
+    const std::pair<const char*, const char*> slots[] = {{"11", "1"}, {"22", "2"}, {"33", "3"},
+                                                         {"12", "4"}, {"13", "5"}, {"23", "6"}};
+    for (const auto& [slot, v] : slots)
+        ntLines += keyed(std::string("Step_1__Frame_1__NT__") + slot + "__",
+                         {{"max", v}, {"min", v}, {"enggmax", v}, {"enggmin", v}});
+    const ComponentCase cases[] = {
+        {"a node-based tensor output after S", oneFrameDatabase({s, nt}),
+         "Step_1__Frame_1__NT__", ntLines},
+        {"a two-component vector after a three-component one",
+         withSecondFrame(oneFrameDatabase({u3}), {u2}), "Step_1__Frame_2__U__",
+         keyed("Step_1__Frame_2__U__",
+               {{"mag__max", "5"}, {"mag__min", "5"}, {"mag__enggmax", "5"}, {"mag__enggmin", "5"},
+                {"1__max", "3"}, {"1__min", "3"}, {"2__max", "4"}, {"2__min", "4"},
+                {"3__max", kLowest}, {"3__min", kHighest}, {"1__enggmax", "3"},
+                {"2__enggmax", "4"}, {"3__enggmax", kLowest}, {"1__enggmin", "3"},
+                {"2__enggmin", "4"}, {"3__enggmin", kHighest}})},
+        {"two element-based vector blocks", twoVectorBlocks(kSingle, 1), "Step_1__Frame_1__V__",
+         keyed("Step_1__Frame_1__V__", kTwoVectorBlockLines)},
+        {"two double-precision vector blocks", twoVectorBlocks(kDouble, kNodal),
+         "Step_1__Frame_1__V__", keyed("Step_1__Frame_1__V__", kTwoVectorBlockLines)},
+        {"an element-based and a node-based tensor block", oneFrameDatabase({tensorBlocks}),
+         "Step_1__Frame_1__T__11__",
+         keyed("Step_1__Frame_1__T__11__",
+               {{"max", "50"}, {"min", "-5"}, {"enggmax", "50"}, {"enggmin", "-5"}})},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const RunResult run = runOn(dir, c.database,
+                                    {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX",
+                                     "ENGINEERING_MIN"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(linesStartingWith(dir.read("params.txt"), c.keyPrefix), c.expected);
+    }
 }
 
 }  // namespace

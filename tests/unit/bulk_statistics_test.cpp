@@ -11,6 +11,7 @@
 #include "component_slots.h"
 #include "config.h"
 #include "field_fixture.h"
+#include "running_extremes.h"
 #include "statistics_values.h"
 
 namespace {
@@ -48,6 +49,17 @@ void expectBlockResults(double max, double min, double enggMax, double enggMin) 
     EXPECT_EQ(bulkmin, min);
     EXPECT_EQ(bulkEnggMax, enggMax);
     EXPECT_EQ(bulkEnggMin, enggMin);
+}
+
+/// The four statistics of each tensor slot, in slot order.
+void expectSlots(const GroupValues (&expected)[kSlotCount]) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        SCOPED_TRACE(kSlotNames[slot]);
+        EXPECT_EQ(*tensorMax[slot], expected[slot].max);
+        EXPECT_EQ(*tensorMin[slot], expected[slot].min);
+        EXPECT_EQ(*tensorEnggMax[slot], expected[slot].enggMax);
+        EXPECT_EQ(*tensorEnggMin[slot], expected[slot].enggMin);
+    }
 }
 
 TEST_F(BulkStatisticsTest, ElementTensorBlockGoesByMises) {
@@ -113,15 +125,8 @@ TEST_F(BulkStatisticsTest, PresentTensorSlotsReadTheColumnsInTurn) {
         makeField(kTensor, {makeBlock(kTensor, 3, {1, 2, 3, -1, -2, -3}, kDouble, 2)});
     field.componentLabels = {"S11", "22", "S12", "X"};
     run(field);
-    const double expected[kSlotCount][2] = {{1, -1}, {2, -2}, {-DBL_MAX, DBL_MAX},
-                                            {3, -3}, {-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}};
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        SCOPED_TRACE(kSlotNames[slot]);
-        EXPECT_EQ(*tensorMax[slot], expected[slot][0]);
-        EXPECT_EQ(*tensorMin[slot], expected[slot][1]);
-        EXPECT_EQ(*tensorEnggMax[slot], expected[slot][0]);
-        EXPECT_EQ(*tensorEnggMin[slot], expected[slot][1]);
-    }
+    expectSlots({{1, -1, 1, -1}, {2, -2, 2, -2}, kGroupStart, {3, -3, 3, -3}, kGroupStart,
+                 kGroupStart});
 }
 
 TEST_F(BulkStatisticsTest, TensorSlotBeyondTheWidthGetsNoValue) {
@@ -138,14 +143,19 @@ TEST_F(BulkStatisticsTest, TensorSlotBeyondTheWidthGetsNoValue) {
     EXPECT_EQ(S33EnggMin, DBL_MAX);
 }
 
-TEST_F(BulkStatisticsTest, NodalTensorBlockTakesEveryValueAndRanksTheLastColumn) {
+TEST_F(BulkStatisticsTest, NodalTensorBlockTakesEveryValueAndGivesItsSlotsTheirRows) {
     extract_field_components = true;
-    bothEngineering(0);
-    S11Max = S11EnggMin = 777;
-    run(kTensor, makeBlock(kTensor, 6, {1, 2, 3, 4, 5, 6, -7, 0, 0, 0, 0, 9}, kSingle, kNodal));
-    expectBlockResults(9, -7, 9, 6);
-    EXPECT_EQ(S11Max, 777);
-    EXPECT_EQ(S11EnggMin, 777);
+    bothEngineering(50);
+    for (int s = 0; s < kSlotCount; ++s)
+        *tensorMax[s] = *tensorMin[s] = *tensorEnggMax[s] = *tensorEnggMin[s] = 777;
+    odbw::FieldOutput field = makeField(
+        kTensor, {makeBlock(kTensor, 3, {1, 2, 3, -7, 0, 9, 4, 5, 6, 0, -1, -2}, kSingle, kNodal)});
+    field.componentLabels = {"S11", "S22", "S12"};
+    run(field);
+    // Rank 2 of four; the row list holds the last column: 3, 9, 6, -2.
+    expectBlockResults(9, -7, 6, 3);
+    expectSlots({{4, -7, 1, 0}, {5, -1, 2, 0}, kGroupStart, {9, -2, 6, 3}, kGroupStart,
+                 kGroupStart});
 }
 
 TEST_F(BulkStatisticsTest, BlockWithoutElementsOrLabelsIsWalkedByNode) {

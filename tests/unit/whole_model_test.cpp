@@ -53,34 +53,68 @@ std::string keysOf(const std::string& text) {
     return keys;
 }
 
-/// Two node-based scalar blocks; at 50 percent the first gives 5, -2, 4, -1
-/// and the second 7, 2, 6, 3 (max, min, enggmax, enggmin).
-odbw::FieldOutput twoBlocks(const std::string& firstType, const std::string& secondType) {
-    odbw::FieldOutput field =
-        makeField(kScalar, {makeBlock(kScalar, 1, {5, 4, -1, -2}, kDouble, kNodal),
-                            makeBlock(kScalar, 1, {7, 6, 3, 2}, kSingle, kNodal)});
-    field.blocks[0].baseElementType = firstType;
-    field.blocks[1].baseElementType = secondType;
-    return field;
+/// Node-based scalar blocks of the given base element types; at 50 percent
+/// the first gives 5, -2, 4, -1, the second 7, 2, 6, 3 and the third 3, -3,
+/// 1, 0 (max, min, enggmax, enggmin).
+odbw::FieldOutput scalarBlocks(const std::vector<std::string>& baseElementTypes) {
+    const std::vector<double> values[3] = {{5, 4, -1, -2}, {7, 6, 3, 2}, {3, 1, 0, -3}};
+    std::vector<odbw::Block> blocks;
+    for (std::size_t i = 0; i < baseElementTypes.size(); ++i) {
+        blocks.push_back(makeBlock(kScalar, 1, values[i], i == 0 ? kDouble : kSingle, kNodal));
+        blocks.back().baseElementType = baseElementTypes[i];
+    }
+    return makeField(kScalar, blocks);
+}
+
+std::string scalarLines(const char* max, const char* min, const char* enggMax,
+                        const char* enggMin) {
+    return group("", {{"max", max}, {"min", min}, {"enggmax", enggMax}, {"enggmin", enggMin}});
 }
 
 TEST_F(WholeModelTest, BlocksMergeIntoTheWidestValues) {
     engg_max = engg_min = true;
     per = 50;
-    EXPECT_EQ(lines(twoBlocks("C3D8", "C3D8")),
-              group("", {{"max", "7"}, {"min", "-2"}, {"enggmax", "6"}, {"enggmin", "-1"}}));
+    EXPECT_EQ(lines(scalarBlocks({"C3D8", "C3D8"})), scalarLines("7", "-2", "6", "-1"));
 }
 
-TEST_F(WholeModelTest, ReleaseSpringElementsInTheFirstBlockLeaveTheLastBlockAlone) {
+TEST_F(WholeModelTest, ReleaseSpringBlocksAreLeftOutWhenTheFirstBlockHoldsSprings) {
     engg_max = engg_min = true;
     per = 50;
-    const std::string merged =
-        group("", {{"max", "7"}, {"min", "-2"}, {"enggmax", "6"}, {"enggmin", "-1"}});
-    const std::string last =
-        group("", {{"max", "7"}, {"min", "2"}, {"enggmax", "6"}, {"enggmin", "3"}});
-    EXPECT_EQ(lines(twoBlocks("C3D8", "SPRINGA")), merged);
-    EXPECT_EQ(lines(twoBlocks("spring1", "C3D8")), merged);
-    EXPECT_EQ(lines(twoBlocks("SPRING2", "C3D8")), kHasSpringRule ? last : merged);
+    const std::string first = scalarLines("5", "-2", "4", "-1");
+    const std::string second = scalarLines("7", "2", "6", "3");
+    const std::string firstTwo = scalarLines("7", "-2", "6", "-1");
+    const std::string lastTwo = scalarLines("7", "-3", "6", "0");
+    const std::string all = scalarLines("7", "-3", "6", "-1");
+    const struct {
+        std::vector<std::string> types;
+        std::string withRule, withoutRule;
+    } cases[] = {
+        {{"C3D8", "SPRINGA"}, firstTwo, firstTwo},  // the first block decides
+        {{"spring1", "C3D8"}, firstTwo, firstTwo},  // case-sensitive
+        {{"SPRING2", "C3D8"}, second, firstTwo},
+        {{"SPRING2", "C3D8", "C3D8"}, lastTwo, all},
+        {{"SPRING2", "C3D8", "SPRINGA"}, second, all},
+        {{"SPRING2", "SPRINGA", "SPRINGB"}, all, all},  // springs alone all count
+        {{"SPRING2"}, first, first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.types));
+        EXPECT_EQ(lines(scalarBlocks(c.types)), kHasSpringRule ? c.withRule : c.withoutRule);
+    }
+}
+
+TEST_F(WholeModelTest, ReleaseSpringBlocksLeaveTheComponentLinesToo) {
+    extract_field_components = true;
+    // Node-based single-precision blocks would let the springs' 9 run on.
+    odbw::FieldOutput field =
+        makeField(kVector, {makeBlock(kVector, 1, {9}, kSingle, kNodal),
+                            makeBlock(kVector, 1, {2}, kSingle, kNodal)});
+    field.blocks[0].baseElementType = "SPRINGA";
+    const char* expected = kHasSpringRule ? "2" : "9";
+    EXPECT_EQ(lines(field), group("mag", {{"max", expected}, {"min", "2"}}) +
+                                group("1", {{"max", expected}, {"min", "2"}}) +
+                                group("2", {{"max", "-1.79769e+308"}, {"min", "1.79769e+308"}}) +
+                                group("3", {{"max", "-1.79769e+308"}, {"min", "1.79769e+308"}}));
 }
 
 TEST_F(WholeModelTest, AResultThatIsNotANumberChangesNothing) {
@@ -136,7 +170,7 @@ TEST_F(WholeModelTest, ComponentGroupsGatherTheLabelsOfEveryTensorBlock) {
 
 TEST_F(WholeModelTest, VectorLinesRunMagnitudeThenComponentsByStatistic) {
     extract_field_components = engg_min = true;
-    vecZEnggMin = 0.5;  // width 2: component 3 gets no selection and keeps it
+    vecZEnggMin = 0.5;  // left by an earlier pass; component 3 of width 2 gets nothing
     odbw::FieldOutput field =
         makeField(kVector, {makeBlock(kVector, 2, {3, 4, 6, -8}, kDouble, kNodal)});
     EXPECT_EQ(lines(field), group("mag", {{"max", "10"}, {"min", "5"}, {"enggmin", "5"}}) +
@@ -144,7 +178,7 @@ TEST_F(WholeModelTest, VectorLinesRunMagnitudeThenComponentsByStatistic) {
                                 group("2", {{"max", "4"}, {"min", "-8"}}) +
                                 group("3", {{"max", "-1.79769e+308"}, {"min", "1.79769e+308"}}) +
                                 group("1", {{"enggmin", "3"}}) + group("2", {{"enggmin", "-8"}}) +
-                                group("3", {{"enggmin", "0.5"}}));
+                                group("3", {{"enggmin", "1.79769e+308"}}));
 }
 
 TEST_F(WholeModelTest, VectorExtremesStartAtTheFirstBlockOnlyWithComponents) {
