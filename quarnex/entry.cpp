@@ -1,6 +1,7 @@
 #include "entry.h"
 
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "odb.h"
 #include "release.h"
@@ -10,6 +11,14 @@ int active = 0;
 namespace {
 // How many starts of the API are not yet matched by an end.
 int called = 0;
+
+/// Reports a check of the run's end that failed, the way an assertion does,
+/// and ends the process abnormally. Unlike assert() it is never compiled out:
+/// a run that leaves the API started must not end with the status of success.
+[[noreturn]] void failEndCheck(const char* function, const char* expression) {
+    std::fprintf(stderr, "%s: Assertion `%s' failed.\n", function, expression);
+    std::abort();
+}
 }  // namespace
 
 void umkInitialize(int& active) {
@@ -29,5 +38,6 @@ void umkFinalize(int& active) {
 
 void KVLFinalize() {
     if (active != 0) umkFinalize(active);
-    if constexpr (kAssertsApiEnded) assert(active == 0);
+    if constexpr (kAssertsApiEnded)
+        if (active != 0) failEndCheck(__func__, "active == 0");
 }

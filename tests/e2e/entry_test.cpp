@@ -40,4 +40,14 @@ TEST(EntryTest, ApiEndsExactlyOnceOnEveryPathOfTheRelease) {
     }
 }
 
+// The end check is built into every build type, NDEBUG or not: an API that is
+// still started at the end is reported and fails the run.
+TEST(EntryTest, AnApiLeftStartedFailsTheRun) {
+    if (!kAssertsApiEnded) GTEST_SKIP() << "this platform has no end check";
+    ScratchDir dir;
+    RunResult run = runProgram(ENTRY_PROBE_BINARY, dir, {"unmatched-start"}, "quarnex");
+    EXPECT_EQ(run.err, "KVLFinalize: Assertion `active == 0' failed.\n");
+    EXPECT_NE(run.status, 0);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "driver.h"
+#include "entry.h"
 #include "odb.h"
 #include "odb_Probe.h"
 
@@ -35,5 +36,6 @@ int KVLmain(int argc, char** argv) {
     if (is(how, "exit")) std::exit(3);
     if (is(how, "api-exception")) throw odb_Exception("model.odb: steps missing");
     if (is(how, "other-exception")) throw std::runtime_error("not reported");
+    if (is(how, "unmatched-start")) umkInitialize(active);  // the API is never ended
     return 0;
 }
