@@ -37,8 +37,13 @@ const Principals& BlockData::principals(int row) const {
 
 const float* BlockData::misesValues() const {
     if (!misesReady) {
-        mises.resize(static_cast<size_t>(meta->info.length));
-        for (int r = 0; r < meta->info.length; ++r) mises[r] = misesOf(tensor(r));
+        const BlockArrays& a = loaded();
+        const int rows = meta->info.length, width = meta->info.width;
+        mises.resize(static_cast<size_t>(rows));
+        if (isDouble())
+            misesOfRows(a.dataDouble.data(), rows, width, meta->columns, mises.data());
+        else
+            misesOfRows(a.data.data(), rows, width, meta->columns, mises.data());
         misesReady = true;
     }
     return mises.data();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "row_workers.h"
+
 namespace odb_detail {
 
 namespace {
@@ -114,6 +116,42 @@ float misesOf(const Tensor& s) {
     const float c = s[S33] - s[S11];
     const float shear = s[S12] * s[S12] + s[S13] * s[S13] + s[S23] * s[S23];
     return std::sqrt(0.5f * (a * a + b * b + c * c) + 3.0f * shear);
+}
+
+namespace {
+
+// A row of all six slots, each in its column: the common case, gathered
+// without a test per slot.
+template <class T>
+Tensor gatherAll(const T* row, const TensorColumns& columns) {
+    Tensor s;
+    for (int k = 0; k < kTensorSlots; ++k) s[k] = static_cast<float>(row[columns[k]]);
+    return s;
+}
+
+bool allSlotsWithin(const TensorColumns& columns, int width) {
+    return std::all_of(columns.begin(), columns.end(), [width](int c) { return c >= 0 && c < width; });
+}
+
+template <class T>
+void misesRows(const T* data, std::int64_t rows, int width, const TensorColumns& columns, float* out) {
+    const bool all = allSlotsWithin(columns, width);
+    forEachRowRange(rows, [=](std::int64_t first, std::int64_t end) {
+        if (all)
+            for (std::int64_t r = first; r < end; ++r) out[r] = misesOf(gatherAll(data + r * width, columns));
+        else
+            for (std::int64_t r = first; r < end; ++r) out[r] = misesOf(gather(data + r * width, width, columns));
+    });
+}
+
+}  // namespace
+
+void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns, float* out) {
+    misesRows(data, rows, width, columns, out);
+}
+
+void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns, float* out) {
+    misesRows(data, rows, width, columns, out);
 }
 
 // Cyclic Jacobi rotations: unlike the closed-form angle method it stays

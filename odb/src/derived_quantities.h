@@ -6,6 +6,7 @@
 // value and its block always agree to the last bit.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ float magnitudeOf(const double* row, int width);
 using Principals = std::array<float, 3>;
 
 float misesOf(const Tensor& s);
+/// The Mises value of each of `rows` rows of `width` values into `out`,
+/// equal to misesOf(tensorOf(row)) row by row.
+void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns, float* out);
+void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns, float* out);
 /// Eigenvalues of the symmetric tensor, by Jacobi rotations in float.
 Principals principalsOf(const Tensor& s);
 /// Largest minus smallest principal value.

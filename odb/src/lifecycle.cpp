@@ -1,6 +1,11 @@
 #include "lifecycle.h"
 
+#include <climits>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "detail.h"
 #include "model_build.h"
@@ -17,10 +22,23 @@ int fieldReadCount = 0;
 // Every database opened since the start; the API owns them until it ends.
 std::vector<std::unique_ptr<odb_Odb>> openDatabases;
 
+// Field outputs are read one after another into arrays of much the same
+// sizes, and their statistics take lists of as many rows. Kept in the heap
+// when released, rather than unmapped and given back to the system, that
+// memory serves the next field output without being mapped and faulted in
+// (zeroed by the system) anew, which otherwise costs a third of a run.
+void keepReleasedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
+}
+
 }  // namespace
 
 void odb_initializeAPI() {
     ++initializeCount;
+    keepReleasedMemory();
     started = true;
     fieldReadCount = 0;
 }

@@ -94,15 +94,25 @@ TEST_F(DerivedQuantities, HandWorkedTensorsInBothPrecisions) {
         }
 }
 
+// Enough rows that a block's Mises values are computed in several ranges at
+// once on a machine of several cores: each must still equal its own value's.
 TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
-    const std::vector<std::vector<double>> rows = {
-        {1.5, -2.25, 3.125, 0.7, -0.3, 1.1}, {1e-3, 2e-3, -5e-4, 0, 1e-4, 0}, {123.456, 7.89, -0.5, 11, 0, -3}};
-    for (int precision : {0, 1}) {
-        odb_Odb& odb = open(oneFrame({stressField({tensorRows(kFullLabels, rows, precision)})}));
-        const odb_FieldOutput field = firstField(odb);
-        const float* mises = field.bulkDataBlocks()[0].mises();
-        for (int r = 0; r < 3; ++r) EXPECT_EQ(field.values()[r].mises(), mises[r]) << "row " << r;
-    }
+    const std::vector<std::vector<std::string>> layouts = {
+        kFullLabels, {"S12", "S22", "S11"}, {"S11", "S22", "S33", "S12", "S13", "S23", "SP"}};
+    for (const std::vector<std::string>& labels : layouts)
+        for (int precision : {0, 1}) {
+            std::vector<std::vector<double>> rows(100003, std::vector<double>(labels.size()));
+            for (size_t r = 0; r < rows.size(); ++r)
+                for (size_t c = 0; c < labels.size(); ++c)
+                    rows[r][c] = std::sin(static_cast<double>(r * 7 + c * 13)) * (1.0 + static_cast<double>(r % 97));
+            odb_Odb& odb = open(oneFrame({stressField({tensorRows(labels, rows, precision)})}));
+            const odb_FieldOutput field = firstField(odb);
+            const float* mises = field.bulkDataBlocks()[0].mises();
+            const odb_SequenceFieldValue values = field.values();
+            int differing = 0;
+            for (int r = 0; r < values.size(); ++r) differing += values[r].mises() != mises[r];
+            EXPECT_EQ(differing, 0) << labels.size() << " columns, precision " << precision;
+        }
 }
 
 TEST_F(DerivedQuantities, PrincipalsOfAFullTensorKeepTraceAndDeterminant) {
