@@ -148,6 +148,7 @@ measurements=("whole base" "whole elements2x" "whole elements4x" "whole sets2x" 
 all_cores=$(taskset -cp $$ | sed 's/.*: //')
 declare -A core_lists=([all]="$all_cores" [one]=0)
 core_modes=(all one)
+declare -A core_names=([all]="all cores" [one]="one core")
 core_count=$(nproc)
 for name in "${databases[@]}"; do cat "${db_paths[$name]}" >/dev/null; done  # warm the page cache
 echo "== load average before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $core_count cores"
@@ -270,7 +271,7 @@ judge "set passes: 2x elements, same sets / base" \
 for mode_cores in "${core_modes[@]}"; do
   for m in "${measurements[@]}"; do
     read -r config name <<<"$m"
-    judge "memory, $mode_cores cores: $config, $name: quarnex MiB" \
+    judge "memory, ${core_names[$mode_cores]}: $config, $name: quarnex MiB" \
       "${mib[quarnex-$config-$name-$mode_cores]}" "${mib[limit-$config-$name]}"
   done
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the default build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the builds for older API releases.
+# UndefinedBehaviorSanitizer, the tests that read databases under
+# ThreadSanitizer, and the builds for older API releases.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -22,6 +23,11 @@ run_suite() {  # name, extra cmake arguments... [-- ctest arguments...]
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUARNEX_SANITIZE=ON -DQUARNEX_BENCH=OFF
+# The layer reads the next field output on a worker thread: the tests that
+# read databases, the layer's and the end-to-end ones, under ThreadSanitizer.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 targets="odb_tests e2e_tests" \
+  run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEX_THREAD_SANITIZE=ON -DQUARNEX_BENCH=OFF \
+  -- -E _NOT_BUILT
 
 # --- API releases and Windows (release builds) ---
 # The oldest release runs the whole suite; 2017 and 2018 build the program's

@@ -21,6 +21,7 @@
 #include "odb_History.h"
 #include "odb_Model.h"
 #include "odb_Step.h"
+#include "read_ahead.h"
 #include "storage.h"
 
 namespace odb_detail {
@@ -42,6 +43,7 @@ struct FileLink {
     std::string path;
     std::unique_ptr<StorageFile> file;           // null once the database is closed
     std::shared_ptr<const FieldContent> latest;  // the field output read last
+    ReadAhead readAhead;  // the one after it; ends, waiting for its read, before the file closes
 };
 
 /// Where an object's arrays lie in the file: field output `index` of frame

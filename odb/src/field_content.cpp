@@ -60,12 +60,15 @@ void FieldContent::load() const {
     }
     const std::shared_ptr<FileLink> link = address.reach();
     link->latest.reset();
-    std::vector<BlockArrays> arrays = link->file->readField(address.step, address.owner, address.index);
+    const FieldIndex index{address.step, address.owner, address.index};
+    std::vector<BlockArrays> arrays;
+    if (!link->readAhead.take(index, arrays)) arrays = link->file->readField(index.step, index.frame, index.field);
     countFieldDataRead();
     checkArrays(*this, arrays, link->path);
     for (size_t b = 0; b < blocks.size(); ++b) blocks[b].arrays = std::move(arrays[b]);
     loaded = true;
     link->latest = shared_from_this();
+    link->readAhead.startAfter(*link->file, index);
 }
 
 std::shared_ptr<const BlockData> FieldContent::block(int index) const {

@@ -8,10 +8,11 @@
 
 namespace odb_detail {
 
-/// Switches off the library's own error printing; the storage code reports
-/// every failure itself. Call before any other library call.
+/// Switches off the library's own error printing, which it keeps per thread;
+/// the storage code reports every failure itself. Call in each thread before
+/// any other library call.
 inline void quietHdf5() {
-    static const bool quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
+    static thread_local const bool quiet = H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr) >= 0;
     (void)quiet;
 }
 

@@ -26,9 +26,12 @@ std::vector<std::unique_ptr<odb_Odb>> openDatabases;
 // sizes, and their statistics take lists of as many rows. Kept in the heap
 // when released, rather than unmapped and given back to the system, that
 // memory serves the next field output without being mapped and faulted in
-// (zeroed by the system) anew, which otherwise costs a third of a run.
+// (zeroed by the system) anew, which otherwise costs a third of a run. One
+// heap for every thread, so that what the read-ahead thread allocates is
+// reused by the next field output whichever thread reads it.
 void keepReleasedMemory() {
 #ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
 #endif

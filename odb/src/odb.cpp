@@ -9,6 +9,7 @@ odb_Odb::~odb_Odb() = default;
 odb_String odb_Odb::name(ZMTBasStringMode) const { return data_->name; }
 
 void odb_Odb::close() {
+    data_->link->readAhead.drop();
     data_->link->file.reset();
     data_->link->latest.reset();
 }

@@ -267,6 +267,7 @@ public:
     const DatabaseInfo& structure() const override { return info_; }
 
     std::vector<BlockArrays> readField(int step, int frame, int field) const override {
+        quietHdf5();  // the field output may be read ahead on another thread
         const FieldInfo& info = fieldInfo(step, frame, field);
         const GroupReader blockGroups =
             group(member(layout::fieldOutputPath(step, frame, field), layout::kBlocks));

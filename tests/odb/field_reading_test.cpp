@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "api_fixture.h"
+#include "hdf5_tamper.h"
 #include "odb_Probe.h"
 
 namespace {
@@ -42,6 +46,15 @@ odb_FieldOutput& fieldAt(odb_Odb& odb, int index) {
 }
 
 float firstDatum(const odb_FieldOutput& field) { return field.values()[0].data()[0]; }
+
+std::string messageOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const nex_Exception& error) {
+        return error.message().CStr();
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -129,6 +142,27 @@ TEST_F(FieldReading, HeldHandlesKeepTheirData) {
     EXPECT_EQ(odb_probe::fieldDataReads(), 2);
     firstDatum(a);
     EXPECT_EQ(odb_probe::fieldDataReads(), 3);
+}
+
+// On more than one core the next field output is read ahead while the one
+// before is worked on. Its damage must surface only when it is asked for,
+// with the message of a plain read, and nothing may reach standard error.
+TEST_F(FieldReading, DamagedNextFieldFailsOnlyWhenAskedFor) {
+    const std::string path = dir_.file("damaged.odb");
+    dir_.writeDatabase("damaged.odb", twoFields());
+    Hdf5Tamper(path).remove("/steps/0/frames/0/fieldOutputs/1/blocks/0/data");
+    testing::internal::CaptureStderr();
+    odb_Odb& neverAsked = openOdb(path.c_str());
+    EXPECT_FLOAT_EQ(firstDatum(fieldAt(neverAsked, 0)), 10.0f);
+    EXPECT_NO_THROW(neverAsked.close());
+    odb_Odb& asked = openOdb(path.c_str());
+    EXPECT_FLOAT_EQ(firstDatum(fieldAt(asked, 0)), 10.0f);
+    const std::string afterA = messageOf([&] { firstDatum(fieldAt(asked, 1)); });
+    odb_Odb& plain = openOdb(path.c_str());
+    const std::string alone = messageOf([&] { firstDatum(fieldAt(plain, 1)); });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(alone, path + ": /steps/0/frames/0/fieldOutputs/1/blocks/0/data: missing");
+    EXPECT_EQ(afterA, alone);
 }
 
 TEST_F(FieldReading, HistorySamplesAreReadOnDemand) {

@@ -1,0 +1,57 @@
+#include "read_ahead.h"
+
+#include <system_error>
+
+#include "row_workers.h"
+
+namespace odb_detail {
+
+namespace {
+
+// The field output after `at` in file order that has blocks; false when
+// there is none.
+bool nextWithBlocks(const DatabaseInfo& info, FieldIndex& at) {
+    ++at.field;
+    for (; at.step < static_cast<int>(info.steps.size()); ++at.step, at.frame = 0) {
+        const std::vector<FrameInfo>& frames = info.steps[at.step].frames;
+        for (; at.frame < static_cast<int>(frames.size()); ++at.frame, at.field = 0) {
+            const std::vector<FieldInfo>& fields = frames[at.frame].fieldOutputs;
+            for (; at.field < static_cast<int>(fields.size()); ++at.field)
+                if (!fields[at.field].blocks.empty()) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ReadAhead::startAfter(const StorageFile& file, const FieldIndex& after) {
+    drop();
+    if (coreCount() < 2) return;
+    FieldIndex next = after;
+    if (!nextWithBlocks(file.structure(), next)) return;
+    try {
+        pending_ = std::async(std::launch::async, [&file, next] {
+            return file.readField(next.step, next.frame, next.field);
+        });
+        index_ = next;
+    } catch (const std::system_error&) {
+        // No thread to be had: the field output is read when asked for.
+    }
+}
+
+bool ReadAhead::take(const FieldIndex& wanted, std::vector<BlockArrays>& arrays) {
+    if (!pending_.valid() || !(index_ == wanted)) {
+        drop();
+        return false;
+    }
+    arrays = pending_.get();
+    return true;
+}
+
+void ReadAhead::drop() {
+    if (pending_.valid()) pending_.wait();
+    pending_ = {};
+}
+
+}  // namespace odb_detail
