@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <deque>
 #include <tuple>
@@ -117,6 +118,9 @@ int reap(pid_t child) {
 void runChecked(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) failUnchecked(path);
+    // The child gets a copy of every stream buffer: emptied first, nothing
+    // the program has written can come out twice, however the child ends.
+    std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);

@@ -1,5 +1,10 @@
 #include "read_ahead.h"
 
+#include <pthread.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "row_workers.h"
@@ -7,6 +12,39 @@
 namespace odb_detail {
 
 namespace {
+
+// The open checks each file in a forked child, which has none of this
+// process's other threads: a read in flight then would leave the storage
+// library's lock taken for ever in the child. So a fork first waits for the
+// reads in flight; only the thread that forks starts new ones.
+std::mutex flightMutex;
+std::condition_variable flightLanded;
+int readsInFlight = 0;
+
+void waitForReadsInFlight() {
+    std::unique_lock<std::mutex> lock(flightMutex);
+    flightLanded.wait(lock, [] { return readsInFlight == 0; });
+}
+
+void registerForkWait() {
+    static const bool registered = pthread_atfork(waitForReadsInFlight, nullptr, nullptr) == 0;
+    (void)registered;
+}
+
+/// Counts one read in flight while it lives.
+struct InFlight {
+    InFlight() {
+        std::lock_guard<std::mutex> lock(flightMutex);
+        ++readsInFlight;
+    }
+    ~InFlight() {
+        std::lock_guard<std::mutex> lock(flightMutex);
+        --readsInFlight;
+        flightLanded.notify_all();
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
 
 // The field output after `at` in file order that has blocks; false when
 // there is none.
@@ -30,8 +68,11 @@ void ReadAhead::startAfter(const StorageFile& file, const FieldIndex& after) {
     if (coreCount() < 2) return;
     FieldIndex next = after;
     if (!nextWithBlocks(file.structure(), next)) return;
+    registerForkWait();
     try {
-        pending_ = std::async(std::launch::async, [&file, next] {
+        auto flight = std::make_shared<InFlight>();
+        pending_ = std::async(std::launch::async, [&file, next, flight]() mutable {
+            const std::shared_ptr<InFlight> landsWithTheRead = std::move(flight);
             return file.readField(next.step, next.frame, next.field);
         });
         index_ = next;
