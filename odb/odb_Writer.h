@@ -13,7 +13,9 @@ namespace odbw {
 constexpr int kCurrentVersion = 2;
 constexpr int kOlderVersion = 1;
 
-/// Labels of one instance (empty for a part's set) that belong to a set.
+/// Labels of one instance that belong to a set. The instance is one of the
+/// assembly's in an assembly's set, "" or the owner in an instance's set, and
+/// "" (every instance of the part) in a part's set.
 struct SetMember {
     std::string instance;
     std::vector<int> labels;
