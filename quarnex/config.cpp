@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+
+#include "file_checks.h"
 
 bool extract_mass;
 bool extract_history;
@@ -50,6 +52,9 @@ const Keyword kKeywords[] = {
 };
 
 const char* const kSectionStart = "ODB EXTRACTIONS";
+// Far beyond any real configuration; a file larger than this (or one that
+// never ends) is not one.
+const std::size_t kLargestConfiguration = 16u << 20;
 const char* const kPercentageKeyword = "PERCENTAGE";
 
 bool contains(const std::string& line, const char* text) {
@@ -89,14 +94,28 @@ void rejectPercentage(const std::string& valueText) {
     std::exit(1);
 }
 
+// A run without its configuration would walk the database with nothing
+// selected and look complete: stop before anything is upgraded or opened.
+std::string readWholeFile(const odb_String& path) {
+    std::string text;
+    switch (readRegularFile(path.CStr(), kLargestConfiguration, text)) {
+    case ReadOutcome::Read:
+        return text;
+    case ReadOutcome::Unreadable:
+        std::cerr << "Unable to open file" << std::endl;
+        break;
+    case ReadOutcome::TooLarge:
+        std::cerr << "**ERROR** configuration file " << path << " is larger than "
+                  << (kLargestConfiguration >> 20) << " MiB" << std::endl;
+        break;
+    }
+    std::exit(1);
+}
+
 }  // namespace
 
 void readConfiguration(const odb_String& path) {
-    std::ifstream in(path.CStr());
-    if (!in.is_open()) {
-        std::cout << "Unable to open file";
-        return;
-    }
+    std::istringstream in(readWholeFile(path));
     bool inSection = false;
     std::string line;
     std::string percentageText;

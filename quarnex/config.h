@@ -23,9 +23,9 @@ extern bool tensor_invariants;
 extern double per;
 
 /// Reads the keyword section of the file at `path` into the flags. A file that
-/// can't be opened prints "Unable to open file" (no line break) and changes
-/// nothing; the run goes on. A PERCENTAGE that leaves `per` unusable ends the
-/// process with status 1.
+/// can't be read (no permission, not a regular file) or is larger than 16 MiB
+/// ends the process with status 1 and a message on standard error, and so does
+/// a PERCENTAGE that leaves `per` unusable.
 void readConfiguration(const odb_String& path);
 
 /// Puts every flag and `per` back to its start value (tests read several files

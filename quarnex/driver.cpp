@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "config.h"
 #include "step_walk.h"
@@ -18,7 +19,21 @@ const char* const kDoneFile = "paramsdone.txt";
 const char* const kUpgradeTarget = "upgradedOdb";
 const char* const kUpgradedName = "upgradedOdb.odb";
 
-/// What the command line named.
+/// A "-o" or "-c" value, with the start of its message should it name no file.
+struct NamedFile {
+    odb_String path;
+    const char* what;
+};
+
+/// How the scan of the command line ended.
+enum class Ending {
+    AllRead,       // every element was scanned
+    Help,          // "-h" stopped the scan
+    MissingValue,  // the last element is an option that takes a value
+};
+
+/// What the command line named. The scan only collects; what it found is
+/// tested afterwards, in the order of the line.
 struct CommandLine {
     odb_String database;
     odb_String configuration;
@@ -26,6 +41,9 @@ struct CommandLine {
     bool databasePresent = false;
     bool configurationPresent = false;
     bool elementSetPresent = false;
+    std::vector<NamedFile> named;  // every "-o" and "-c" value, as met
+    Ending ending = Ending::AllRead;
+    const char* optionWithoutValue = nullptr;
 };
 
 // The caller has written its message to standard error.
@@ -42,18 +60,14 @@ bool isOption(const char* element, const char* option) {
 
 // The element after an option is its value, whatever it looks like; an option
 // at the end of the line has none, and guessing would run on the wrong input.
-odb_String takeValue(int argc, char** argv, int& index) {
+bool takeValue(int argc, char** argv, int& index, CommandLine& line, odb_String& value) {
     if (index + 1 >= argc) {
-        std::cerr << "**ERROR** option " << argv[index] << " is not followed by a value\n";
-        exitWithUsage();
+        line.ending = Ending::MissingValue;
+        line.optionWithoutValue = argv[index];
+        return false;
     }
-    return odb_String(argv[++index]);
-}
-
-void requireExisting(const odb_String& path, const char* what) {
-    if (fileExists(path)) return;
-    std::cerr << "**ERROR** " << what << path << " does not exist\n" << std::endl;
-    std::exit(1);
+    value = odb_String(argv[++index]);
+    return true;
 }
 
 CommandLine scanCommandLine(int argc, char** argv) {
@@ -61,31 +75,55 @@ CommandLine scanCommandLine(int argc, char** argv) {
     for (int index = 0; index < argc; ++index) {
         const char* element = argv[index];
         if (isOption(element, "-o")) {
-            line.database = takeValue(argc, argv, index);
+            if (!takeValue(argc, argv, index, line, line.database)) break;
             rightTrim(line.database, ".odb");
-            requireExisting(line.database, "output database  ");
+            line.named.push_back({line.database, "output database  "});
             line.databasePresent = true;
         } else if (isOption(element, "-c")) {
-            line.configuration = takeValue(argc, argv, index);
-            requireExisting(line.configuration, "configuration file ");
+            if (!takeValue(argc, argv, index, line, line.configuration)) break;
+            line.named.push_back({line.configuration, "configuration file "});
             line.configurationPresent = true;
         } else if (isOption(element, "-e")) {
-            line.elementSet = takeValue(argc, argv, index);
+            if (!takeValue(argc, argv, index, line, line.elementSet)) break;
             line.elementSetPresent = true;
         } else if (isOption(element, "-h")) {
-            printExecutionSummary();
-            std::exit(0);
+            line.ending = Ending::Help;
+            break;
         }
     }
-    if (!line.databasePresent) {
-        std::cerr << "**ERROR** output database name is not provided\n";
-        exitWithUsage();
-    }
-    if (!line.configurationPresent) {
-        std::cerr << "**ERROR** configuration file name is not provided\n";
-        exitWithUsage();
-    }
     return line;
+}
+
+// Each value names an existing file, or the first that does not ends the run.
+void requireNamedFilesExist(const CommandLine& line) {
+    for (const NamedFile& file : line.named) {
+        if (fileExists(file.path)) continue;
+        std::cerr << "**ERROR** " << file.what << file.path << " does not exist\n" << std::endl;
+        std::exit(1);
+    }
+}
+
+// Whether the line asks for a run: a database and a configuration, no "-h"
+// and no option without its value.
+bool asksForRun(const CommandLine& line) {
+    return line.ending == Ending::AllRead && line.databasePresent && line.configurationPresent;
+}
+
+// A line that asks for no run ends here, after the files it named up to its
+// end have been tested.
+[[noreturn]] void endWithoutRun(const CommandLine& line) {
+    requireNamedFilesExist(line);
+    if (line.ending == Ending::Help) {
+        printExecutionSummary();
+        std::exit(0);
+    }
+    if (line.ending == Ending::MissingValue)
+        std::cerr << "**ERROR** option " << line.optionWithoutValue << " is not followed by a value\n";
+    else if (!line.databasePresent)
+        std::cerr << "**ERROR** output database name is not provided\n";
+    else
+        std::cerr << "**ERROR** configuration file name is not provided\n";
+    exitWithUsage();
 }
 
 // A result file that can't be written must not let the run look complete.
@@ -115,14 +153,14 @@ odb_Odb& openDatabase(odb_String name) {
     return openOdb(name, true, false, ZMTBasStringMode(false));
 }
 
-// An earlier run's marker must not stand beside the half-written results of
-// a run that fails from here on. One that can't be removed (a directory the
-// program may not change) stops the run before "params.txt" is touched.
-void removeDoneFile(odb_Odb& odb) {
+// An earlier run's marker must not stand beside the results of a run that
+// fails from here on, whatever the check that fails. One that can't be removed
+// (a directory the program may not change) stops the run before "params.txt"
+// is touched.
+void removeDoneFile() {
     std::remove(kDoneFile);
     struct stat info;
     if (stat(kDoneFile, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    odb.close();
     failResultFile(kDoneFile, "removed");
 }
 
@@ -139,13 +177,15 @@ void writeDoneFile() {
 }  // namespace
 
 int KVLmain(int argc, char** argv) {
-    CommandLine line = scanCommandLine(argc, argv);
+    const CommandLine line = scanCommandLine(argc, argv);
+    if (!asksForRun(line)) endWithoutRun(line);
+    removeDoneFile();
+    requireNamedFilesExist(line);
     readConfiguration(line.configuration);
 
     odb_Odb& odb = openDatabase(line.database);
     if (line.elementSetPresent) requireElementSet(odb, line.elementSet);
 
-    removeDoneFile(odb);
     std::ofstream results(kResultFile);
     if (!results) {
         odb.close();

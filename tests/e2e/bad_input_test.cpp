@@ -2,8 +2,12 @@
 // configuration files of any content and odd command lines. Each gets its
 // message and status, and no run leaves results that look complete.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,8 +49,8 @@ void writeDamaged(const ScratchDir& dir, int version, const std::function<void(H
 }
 
 // A database that can't be opened (or upgraded) ends the run before
-// "params.txt" is touched: an earlier run's results stay as they were, and
-// nothing else is left behind.
+// "params.txt" is touched: an earlier run's results stay as they were but for
+// their marker, and nothing else is left behind.
 TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
     const std::string current = databaseBytes(odbw::kCurrentVersion);
     const std::string older = databaseBytes(odbw::kOlderVersion);
@@ -171,9 +175,8 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "model.odb: " + c.message + kFailureReport);
         EXPECT_EQ(dir.read("params.txt"), kEarlierResults);
-        EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"config.txt", "model.odb", "params.txt",
-                                                           "paramsdone.txt"}));
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"config.txt", "model.odb", "params.txt"}));
     }
 }
 
@@ -191,6 +194,8 @@ TEST(BadInputTest, ConfigurationOfAnyContentLetsTheRunComplete) {
          binary + "ODB EXTRACTIONS" + binary + "EXTRACT_MASS" + binary, kMassLine},
         {"a line of ten megabytes",
          "ODB EXTRACTIONS\n" + std::string(10 << 20, 'x') + "EXTRACT_MASS\n", kMassLine},
+        {"16 MiB exactly, the keyword at its end",
+         "ODB EXTRACTIONS\n" + std::string((16 << 20) - 29, 'x') + "EXTRACT_MASS\n", kMassLine},
         {"carriage returns before the line breaks", "ODB EXTRACTIONS\r\nEXTRACT_MASS\r\n",
          kMassLine},
         {"carriage returns alone, one long line", "ODB EXTRACTIONS\rEXTRACT_MASS\r", kMassLine},
@@ -209,9 +214,80 @@ TEST(BadInputTest, ConfigurationOfAnyContentLetsTheRunComplete) {
     }
 }
 
+// A configuration that exists but can't be read as a file of its own is no
+// configuration: the run stops before the database is upgraded (the older
+// version here would be), with the earlier results but for their marker. Nothing
+// may make the run wait or read without end: a FIFO without a writer, a
+// device that never ends.
+TEST(BadInputTest, ConfigurationThatCantBeReadStopsTheRun) {
+    const char* const kUnreadable = "Unable to open file\n";
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDir&)> make;  // makes "config.txt"
+        std::string err;
+    } cases[] = {
+        {"a directory",
+         [](const ScratchDir& d) { std::filesystem::create_directory(d.file("config.txt")); },
+         kUnreadable},
+        {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("config.txt").c_str(), 0644), 0); },
+         kUnreadable},
+        {"a socket",
+         [](const ScratchDir& d) {
+             int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(listener, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const std::string path = d.file("config.txt");
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::strcpy(address.sun_path, path.c_str());
+             EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(listener);
+         },
+         kUnreadable},
+        {"a link to a device without end",
+         [](const ScratchDir& d) { std::filesystem::create_symlink("/dev/zero", d.file("config.txt")); },
+         kUnreadable},
+        {"one byte beyond 16 MiB",
+         [](const ScratchDir& d) {
+             d.write("config.txt", configText({"EXTRACT_MASS"}) + std::string((16 << 20) - 28, 'x'));
+         },
+         "**ERROR** configuration file config.txt is larger than 16 MiB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
+        c.make(dir);
+        dir.write("params.txt", kEarlierResults);
+        dir.write("paramsdone.txt", "Done\n");
+        RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(dir.read("params.txt"), kEarlierResults);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"config.txt", "model.odb", "params.txt"}));
+    }
+}
+
+// A configuration the user may not read, with the permissions binding (the
+// tests may run as root).
+TEST(BadInputTest, ConfigurationWithoutReadPermissionStopsTheRun) {
+    ScratchDir dir;
+    dir.writeDatabase("model.odb", smallModel());
+    dir.write("config.txt", configText({"EXTRACT_MASS"}));
+    ASSERT_EQ(chmod(dir.file("config.txt").c_str(), 0200), 0);
+    PermissionBound bound(dir);
+    std::string why;
+    if (!bound.stop("cat config.txt", why)) GTEST_SKIP() << why;
+    RunResult run = bound.run({"-odb", "model.odb", "-config", "config.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Unable to open file\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"config.txt", "model.odb"}));
+}
+
 // Command lines the option table of the command-line tests leaves out: empty
-// elements, a name too long for the file system, a directory as the
-// configuration (it opens and reads as an empty file).
+// elements, a name too long for the file system.
 TEST(BadInputTest, OddCommandLineElements) {
     const std::string longName(5000, 'm');
     struct Case {
@@ -226,7 +302,6 @@ TEST(BadInputTest, OddCommandLineElements) {
          "**ERROR** output database  " + longName + ".odb does not exist\n\n", 1},
         {{"-o", "model.odb", "-c", "config.txt", "-e", ""},
          "An assembly level elset  does not exist in the output database :fields\n", 1},
-        {{"-o", "model.odb", "-c", "."}, "", 0},
     };
     for (const Case& c : cases) {
         std::string label;

@@ -162,11 +162,10 @@ TEST(FaultsTest, RunKilledInTheMiddleOfTheWalkLeavesOnlyCompleteLines) {
 }
 
 /// A working directory the program can't create or remove files in, however
-/// it runs: as root the program runs without the capabilities that override
-/// permissions. Empty when that can't be arranged, with the reason in `why`.
+/// it runs (see PermissionBound).
 class ReadOnlyDirectory {
 public:
-    explicit ReadOnlyDirectory(const ScratchDir& dir) : dir_(dir) {}
+    explicit ReadOnlyDirectory(const ScratchDir& dir) : dir_(dir), bound_(dir) {}
     ~ReadOnlyDirectory() { chmod(dir_.path().c_str(), 0755); }
 
     /// Makes the directory read-only; false (with the reason) when the
@@ -176,38 +175,15 @@ public:
             why = "chmod failed";
             return false;
         }
-        if (geteuid() != 0) return true;
-        if (access(kSetpriv, X_OK) != 0) {
-            why = std::string("running as root and ") + kSetpriv + " is missing";
-            return false;
-        }
-        RunResult probe = runProgram(kSetpriv, dir_, wrapped("/bin/sh", {"-c", "echo > probe"}),
-                                     "setpriv");
-        if (probe.status == 0 || dir_.exists("probe")) {
-            why = "running as root, and dropping the capabilities does not stop writes here";
-            return false;
-        }
-        return true;
+        return bound_.stop("echo > probe", why);
     }
 
     /// Runs the program in the sealed directory.
-    RunResult run(const std::vector<std::string>& args) const {
-        if (geteuid() != 0) return runQuarnex(dir_, args);
-        return runProgram(kSetpriv, dir_, wrapped(QUARNEX_BINARY, args), "setpriv");
-    }
+    RunResult run(const std::vector<std::string>& args) const { return bound_.run(args); }
 
 private:
-    static constexpr const char* kSetpriv = "/usr/bin/setpriv";
-
-    static std::vector<std::string> wrapped(const std::string& program,
-                                            const std::vector<std::string>& args) {
-        std::vector<std::string> line = {"--bounding-set=-dac_override,-dac_read_search",
-                                         "--inh-caps=-all", "--", program};
-        line.insert(line.end(), args.begin(), args.end());
-        return line;
-    }
-
     const ScratchDir& dir_;
+    PermissionBound bound_;
 };
 
 // Where nothing can be created or removed, the run fails with a message. An

@@ -1,12 +1,7 @@
 // A whole run: the step walk with its mass lines, the upgrade of an older
 // database, and the failures that must not leave a run looking complete.
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,36 +159,6 @@ TEST(RunTest, OlderDatabaseIsReadThroughItsUpgradedCopy) {
               "An assembly level elset NOPE does not exist in the output database :model\n");
 }
 
-// Runs that stop before "params.txt" would be created leave an earlier run's
-// result files exactly as they were.
-TEST(RunTest, EarlyEndsLeaveEarlierResultsAlone) {
-    struct Case {
-        const char* label;
-        std::vector<std::string> args;
-        const char* databaseBytes;  // null: a valid database
-        int status;
-    } cases[] = {
-        {"unknown set", {"-o", "model.odb", "-c", "config.txt", "-e", "NOPE"}, nullptr, 1},
-        {"missing configuration", {"-o", "model.odb", "-c", "none.txt"}, nullptr, 1},
-        {"unreadable database", {"-o", "model.odb", "-c", "config.txt"}, "not a database", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ScratchDir dir;
-        if (c.databaseBytes)
-            dir.write("model.odb", c.databaseBytes);
-        else
-            dir.writeDatabase("model.odb", massModel());
-        dir.write("config.txt", configText({"EXTRACT_MASS"}));
-        dir.write("params.txt", "old results\n");
-        dir.write("paramsdone.txt", "Done\n");
-        RunResult run = runQuarnex(dir, c.args);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(dir.read("params.txt"), "old results\n");
-        EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
-    }
-}
-
 TEST(RunTest, ApiFailureIsReportedAndEndsWithStatusOne) {
     ScratchDir dir;
     dir.write("model.odb", "not a database");
@@ -294,30 +259,6 @@ TEST(RunTest, UnusablePercentageStopsBeforeTheDatabaseIsOpened) {
         EXPECT_EQ(dir.exists("upgradedOdb.odb"), c.err.empty());
         EXPECT_EQ(dir.exists("params.txt"), c.err.empty());
     }
-}
-
-// A configuration file that exists but can't be opened: the message has no
-// line break, and the run goes on with every flag at its start value.
-TEST(RunTest, UnopenableConfigurationLeavesTheStartValues) {
-    ScratchDir dir;
-    dir.writeDatabase("model.odb", massModel());
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = dir.file("config.txt");
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-
-    RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
-    close(listener);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "Unable to open fileProcessing Step: Load Step-2\nProcessing Step: No-mass\n"
-              "Processing Step: Tiny\nProcessing Step: Odd\n");
-    EXPECT_EQ(dir.read("params.txt"), "");
-    EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
 }
 
 }  // namespace

@@ -140,6 +140,35 @@ RunResult runProgram(const std::string& binary, const ScratchDir& dir,
     return result;
 }
 
+namespace {
+const char* const kSetpriv = "/usr/bin/setpriv";
+}  // namespace
+
+bool PermissionBound::stop(const std::string& probe, std::string& why) const {
+    if (geteuid() == 0 && access(kSetpriv, X_OK) != 0) {
+        why = std::string("running as root and ") + kSetpriv + " is missing";
+        return false;
+    }
+    if (bound("/bin/sh", {"-c", probe}).status == 0) {
+        why = "the permissions do not stop \"" + probe + "\" here";
+        return false;
+    }
+    return true;
+}
+
+RunResult PermissionBound::run(const std::vector<std::string>& args) const {
+    return bound(QUARNEX_BINARY, args);
+}
+
+RunResult PermissionBound::bound(const std::string& program,
+                                 const std::vector<std::string>& args) const {
+    if (geteuid() != 0) return runProgram(program, dir_, args, program);
+    std::vector<std::string> line = {"--bounding-set=-dac_override,-dac_read_search",
+                                     "--inh-caps=-all", "--", program};
+    line.insert(line.end(), args.begin(), args.end());
+    return runProgram(kSetpriv, dir_, line, "setpriv");
+}
+
 std::string configText(const std::vector<std::string>& lines) {
     std::string text = "ODB EXTRACTIONS\n";
     for (const std::string& line : lines) text += line + "\n";

@@ -48,6 +48,24 @@ RunResult runQuarnex(const ScratchDir& dir, const std::vector<std::string>& args
 RunResult runProgram(const std::string& binary, const ScratchDir& dir,
                      const std::vector<std::string>& args, const std::string& programName);
 
+/// Runs in a scratch directory bound by file permissions, also when the tests
+/// run as root: then without the capabilities that override them (setpriv).
+class PermissionBound {
+public:
+    explicit PermissionBound(const ScratchDir& dir) : dir_(dir) {}
+
+    /// Whether the permissions make the shell command `probe` fail; when they
+    /// don't (or can't be made to bind here), false with the reason in `why`.
+    bool stop(const std::string& probe, std::string& why) const;
+    /// Runs the program in the directory as runQuarnex does, bound.
+    RunResult run(const std::vector<std::string>& args) const;
+
+private:
+    RunResult bound(const std::string& program, const std::vector<std::string>& args) const;
+
+    const ScratchDir& dir_;
+};
+
 /// "ODB EXTRACTIONS\n" followed by each line and "\n".
 std::string configText(const std::vector<std::string>& lines);
 
