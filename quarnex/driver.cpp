@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "config.h"
+#include "file_checks.h"
+#include "run_lock.h"
 #include "step_walk.h"
 
 namespace {
@@ -18,6 +20,7 @@ const char* const kResultFile = "params.txt";
 const char* const kDoneFile = "paramsdone.txt";
 const char* const kUpgradeTarget = "upgradedOdb";
 const char* const kUpgradedName = "upgradedOdb.odb";
+const char* const kResultFileKind = "result file ";
 
 /// A "-o" or "-c" value, with the start of its message should it name no file.
 struct NamedFile {
@@ -128,7 +131,7 @@ bool asksForRun(const CommandLine& line) {
 
 // A result file that can't be written must not let the run look complete.
 [[noreturn]] void failResultFile(const char* name, const char* failure = "written") {
-    std::cerr << "**ERROR** result file " << name << " could not be " << failure << std::endl;
+    std::cerr << "**ERROR** " << kResultFileKind << name << " could not be " << failure << std::endl;
     std::exit(1);
 }
 
@@ -143,10 +146,32 @@ void requireElementSet(odb_Odb& odb, const odb_String& elementSet) {
     std::exit(1);
 }
 
+// A file the run writes, replaces or removes must be none of its inputs, by
+// identity: "-odb x.odb/../params.txt" or a link names the database under an
+// output's name.
+void requireNotAnInput(const char* kind, const char* output, const CommandLine& line) {
+    const char* input = nullptr;
+    const odb_String* name = nullptr;
+    if (sameFile(output, line.database.CStr())) {
+        input = "output database ";
+        name = &line.database;
+    } else if (sameFile(output, line.configuration.CStr())) {
+        input = "configuration file ";
+        name = &line.configuration;
+    } else {
+        return;
+    }
+    std::cerr << "**ERROR** " << kind << output << " would overwrite the " << input << *name
+              << std::endl;
+    std::exit(1);
+}
+
 // An older database is read through its upgraded copy, which stays in the
 // working directory; the run only ever reads.
-odb_Odb& openDatabase(odb_String name) {
+odb_Odb& openDatabase(const CommandLine& line) {
+    odb_String name = line.database;
     if (isUpgradeRequiredForOdb(name, ZMTBasStringMode(false))) {
+        requireNotAnInput("upgraded database ", kUpgradedName, line);
         upgradeOdb(name, kUpgradeTarget, ZMTBasStringMode(false));
         name = kUpgradedName;
     }
@@ -179,11 +204,14 @@ void writeDoneFile() {
 int KVLmain(int argc, char** argv) {
     const CommandLine line = scanCommandLine(argc, argv);
     if (!asksForRun(line)) endWithoutRun(line);
+    lockWorkingDirectory();
+    requireNotAnInput(kResultFileKind, kDoneFile, line);
     removeDoneFile();
     requireNamedFilesExist(line);
+    requireNotAnInput(kResultFileKind, kResultFile, line);
     readConfiguration(line.configuration);
 
-    odb_Odb& odb = openDatabase(line.database);
+    odb_Odb& odb = openDatabase(line);
     if (line.elementSetPresent) requireElementSet(odb, line.elementSet);
 
     std::ofstream results(kResultFile);

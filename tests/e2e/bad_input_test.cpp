@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -284,6 +285,93 @@ TEST(BadInputTest, ConfigurationWithoutReadPermissionStopsTheRun) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Unable to open file\n");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"config.txt", "model.odb"}));
+}
+
+/// Every name in the directory with the bytes it leads to ("" for a directory).
+std::vector<std::pair<std::string, std::string>> snapshot(const ScratchDir& dir) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : dir.entries())
+        files.emplace_back(name, std::filesystem::is_regular_file(dir.file(name)) ? dir.read(name) : "");
+    return files;
+}
+
+// A result file or the upgraded copy that is one of the run's inputs, under
+// whatever name: the run stops before it writes, replaces or removes anything.
+TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
+    const std::string overwrite = "**ERROR** result file ";
+    const std::string upgraded = "**ERROR** upgraded database upgradedOdb.odb would overwrite the ";
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDir&)> make;  // besides "config.txt"
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"the database reached through a directory as params.txt",
+         [](const ScratchDir& d) {
+             d.writeDatabase("params.txt", smallModel());
+             std::filesystem::create_directory(d.file("x.odb"));
+         },
+         {"-odb", "x.odb/../params.txt", "-config", "config.txt"},
+         overwrite + "params.txt would overwrite the output database x.odb/../params.txt\n"},
+        {"the database hard-linked as paramsdone.txt",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel());
+             std::filesystem::create_hard_link(d.file("model.odb"), d.file("paramsdone.txt"));
+         },
+         {"-odb", "model.odb", "-config", "config.txt"},
+         overwrite + "paramsdone.txt would overwrite the output database model.odb\n"},
+        {"the configuration named paramsdone.txt",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel());
+             d.write("paramsdone.txt", configText({"EXTRACT_MASS"}));
+         },
+         {"-odb", "model.odb", "-config", "paramsdone.txt"},
+         overwrite + "paramsdone.txt would overwrite the configuration file paramsdone.txt\n"},
+        {"params.txt a link to the configuration",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel());
+             std::filesystem::create_symlink("config.txt", d.file("params.txt"));
+         },
+         {"-odb", "model.odb", "-config", "config.txt"},
+         overwrite + "params.txt would overwrite the configuration file config.txt\n"},
+        {"an older database named as its upgraded copy",
+         [](const ScratchDir& d) {
+             d.writeDatabase("upgradedOdb.odb", smallModel(), odbw::kOlderVersion);
+         },
+         {"-odb", "upgradedOdb.odb", "-config", "config.txt"},
+         upgraded + "output database upgradedOdb.odb\n"},
+        {"the configuration named as the upgraded copy of an older database",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
+             d.write("upgradedOdb.odb", configText({"EXTRACT_MASS"}));
+         },
+         {"-odb", "model.odb", "-config", "upgradedOdb.odb"},
+         upgraded + "configuration file upgradedOdb.odb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        dir.write("config.txt", configText({"EXTRACT_MASS"}));
+        c.make(dir);
+        const auto before = snapshot(dir);
+        RunResult run = runQuarnex(dir, c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+// Only the files of this run are compared: a database that happens to be named
+// like the upgraded copy, and needs no upgrade, is read like any other.
+TEST(BadInputTest, CurrentDatabaseNamedAsTheUpgradedCopyIsRead) {
+    ScratchDir dir;
+    dir.writeDatabase("upgradedOdb.odb", smallModel());
+    dir.write("config.txt", configText({"EXTRACT_MASS"}));
+    RunResult run = runQuarnex(dir, {"-odb", "upgradedOdb.odb", "-config", "config.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.read("params.txt"), kMassLine);
 }
 
 // Command lines the option table of the command-line tests leaves out: empty

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -159,6 +160,42 @@ TEST(FaultsTest, RunKilledInTheMiddleOfTheWalkLeavesOnlyCompleteLines) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the walk ended before it could be killed";
     expectCompleteLines(dir.read("params.txt"));
     EXPECT_FALSE(dir.exists("paramsdone.txt"));
+}
+
+// A run holds its working directory from start to end. A second run there,
+// started while the first is stopped in the middle of its walk, stops at once
+// and touches nothing; the first then completes as if alone.
+TEST(FaultsTest, SecondRunInTheSameDirectoryStopsAndTouchesNothing) {
+    ScratchDir dir;
+    dir.writeDatabase("model.odb", manySetsModel(3000));
+    dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_SETS"}));
+    const pid_t first = startQuarnex(dir, kRunArgs);
+    ASSERT_GT(first, 0);
+    const std::string params = dir.file("params.txt");
+    while (fileSize(params) == 0 && waitpid(first, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kill(first, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the first run ended before it could be stopped";
+    const std::string written = dir.read("params.txt");
+
+    RunResult second = runQuarnex(dir, kRunArgs);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "**ERROR** working directory " +
+                              std::filesystem::canonical(dir.path()).string() +
+                              " is in use by another run\n");
+    EXPECT_EQ(dir.read("params.txt"), written);
+    EXPECT_FALSE(dir.exists("paramsdone.txt"));
+
+    ASSERT_EQ(kill(first, SIGCONT), 0);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string results = dir.read("params.txt");
+    EXPECT_EQ(results.compare(0, written.size(), written), 0);
+    expectCompleteLines(results);
+    EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
 }
 
 /// A working directory the program can't create or remove files in, however
