@@ -11,6 +11,7 @@
 
 #include "config.h"
 #include "file_checks.h"
+#include "result_file.h"
 #include "run_lock.h"
 #include "step_walk.h"
 
@@ -189,6 +190,17 @@ void removeDoneFile() {
     failResultFile(kDoneFile, "removed");
 }
 
+// A line that can't be written stops the walk where it is: the file already
+// ends with its last whole line, and nothing after it would get in.
+void walk(odb_Odb& odb, ResultFile& results) {
+    try {
+        odbE_printFullOdb(odb, results.stream());
+    } catch (const std::ios_base::failure&) {
+        odb.close();
+        failResultFile(kResultFile);
+    }
+}
+
 void writeDoneFile() {
     std::ofstream done(kDoneFile);
     done << "Done\n";
@@ -214,17 +226,14 @@ int KVLmain(int argc, char** argv) {
     odb_Odb& odb = openDatabase(line);
     if (line.elementSetPresent) requireElementSet(odb, line.elementSet);
 
-    std::ofstream results(kResultFile);
-    if (!results) {
+    ResultFile results(kResultFile);
+    if (!results.isOpen()) {
         odb.close();
         failResultFile(kResultFile);
     }
-    odbE_printFullOdb(odb, results);
+    walk(odb, results);
     odb.close();
-    // A failed write leaves the stream failed, so one test after the close
-    // covers the walk and the final flush.
-    results.close();
-    if (!results) failResultFile(kResultFile);
+    if (!results.close()) failResultFile(kResultFile);
     writeDoneFile();
     return 0;
 }

@@ -198,6 +198,31 @@ TEST(FaultsTest, SecondRunInTheSameDirectoryStopsAndTouchesNothing) {
     EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
 }
 
+// A disk that takes no more: the shell limits the size of the files the
+// program writes (in 512-byte blocks) and passes its messages and status
+// through a pipe, which the limit doesn't touch. The long history line is the
+// one that doesn't fit; the part of it that got in is cut off again, and the
+// run stops there with its error.
+TEST(FaultsTest, LineThatDoesNotFitIsCutBackToTheLastWholeLine) {
+    ScratchDir dir;
+    odbw::Database db = threeFieldModel();
+    std::vector<std::vector<float>>& samples = db.steps[0].historyRegions[0].outputs[0].samples;
+    for (int sample = 2; sample < 20000; ++sample) samples.push_back({float(sample), 0.25f});
+    dir.writeDatabase("model.odb", db);
+    dir.write("config.txt",
+              configText({"EXTRACT_MASS", "EXTRACT_HISTORY", "EXTRACT_FIELD", "EXTRACT_ALL"}));
+    dir.write("paramsdone.txt", "Done\n");
+    const std::string script =
+        "( ulimit -f 64; trap '' XFSZ; \"$0\" -odb model.odb -config config.txt 2>&1;"
+        " echo \"status $?\" ) | cat";
+    RunResult run = runProgram("/bin/sh", dir, {"-c", script, QUARNEX_BINARY}, "sh");
+    const std::string tail = "**ERROR** result file params.txt could not be written\nstatus 1\n";
+    ASSERT_GE(run.out.size(), tail.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    EXPECT_EQ(dir.read("params.txt"), "Step_1__Mass\t2.5\n");
+    EXPECT_FALSE(dir.exists("paramsdone.txt"));
+}
+
 /// A working directory the program can't create or remove files in, however
 /// it runs (see PermissionBound).
 class ReadOnlyDirectory {

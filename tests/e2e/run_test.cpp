@@ -187,7 +187,8 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
              dir.write("paramsdone.txt", "Done\n");
              std::filesystem::create_symlink("/dev/full", dir.file("params.txt"));
          },
-         kMassWalk, kParamsFailure},
+         // The walk stops at the first line that can't be written.
+         "Processing Step: Load Step-2\nExtracting mass properties\n", kParamsFailure},
         {"params.txt a directory",
          [](const ScratchDir& dir) {
              dir.write("paramsdone.txt", "Done\n");
