@@ -146,7 +146,8 @@ GroupWriter createFile(const std::string& path, const std::string& shownName, Fi
     // fraction of the size and time of the oldest layout, for a database of
     // many small groups.
     if (access.valid()) H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_LATEST);
-    file = FileHandle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()));
+    // Created new: an existing name (or a link) at `path` fails the create.
+    file = FileHandle(H5Fcreate(path.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, access.get()));
     if (!file.valid()) throw odb_Exception(odb_String(shownName + ": cannot be created"));
     GroupHandle root(H5Gopen2(file.get(), "/", H5P_DEFAULT));
     if (!root.valid()) throw odb_Exception(odb_String(shownName + ": cannot be written"));

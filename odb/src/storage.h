@@ -102,7 +102,8 @@ int storageVersion(const std::string& path);
 /// an older version raises an exception that tells the user to upgrade.
 std::unique_ptr<StorageFile> openStorage(const std::string& path);
 /// Writes the database at `source` (older or current version) to `target` in
-/// the current version.
+/// the current version. A target that is the source (by file identity) is
+/// refused before anything is written.
 void upgradeStorage(const std::string& source, const std::string& target);
 
 }  // namespace odb_detail

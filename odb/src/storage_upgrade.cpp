@@ -1,5 +1,8 @@
 #include "storage.h"
 
+#include <filesystem>
+
+#include "odb_Exception.h"
 #include "storage_reader.h"
 #include "storage_writer.h"
 
@@ -59,9 +62,19 @@ private:
     odbw::HistoryOutput history_;
 };
 
+// The copy replaces the target once it is complete: a target that is the
+// source, under any name or link, would be replaced by its own copy.
+void requireOtherFile(const std::string& source, const std::string& target) {
+    std::error_code unknown;
+    if (!std::filesystem::equivalent(source, target, unknown) || unknown) return;
+    throw odb_Exception(
+        odb_String(target + ": is the database being upgraded (" + source + "); not written over"));
+}
+
 }  // namespace
 
 void upgradeStorage(const std::string& source, const std::string& target) {
+    requireOtherFile(source, target);
     const std::unique_ptr<StorageFile> file = openAnyVersion(source);
     FileArrays arrays(*file);
     writeStorage(target, odbw::kCurrentVersion, file->structure(), arrays);

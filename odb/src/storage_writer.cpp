@@ -177,9 +177,19 @@ void writeContents(const GroupWriter& root, int version, const DatabaseInfo& inf
 void writeStorage(const std::string& path, int version, const DatabaseInfo& info,
                   ArraySource& arrays) {
     const std::string partial = path + ".partial";
+    // The copy goes only into a file that this call creates: never into one
+    // that is there already (an interrupted write's, a database, a link's
+    // target), which is neither written nor removed.
+    std::error_code unknown;
+    if (std::filesystem::symlink_status(partial, unknown).type() !=
+        std::filesystem::file_type::not_found)
+        throw odb_Exception(odb_String(partial + ": already exists; the copy is written only "
+                                                 "into a new file of this name (move it away)"));
+    FileHandle file;
+    bool written = false;
     try {
-        FileHandle file;
         writeContents(createFile(partial, path, file), version, info, arrays);
+        written = true;
         if (!file.close()) throw odb_Exception(odb_String(path + ": cannot be written"));
         std::error_code error;
         std::filesystem::rename(partial, path, error);
@@ -187,7 +197,7 @@ void writeStorage(const std::string& path, int version, const DatabaseInfo& info
             throw odb_Exception(odb_String(path + ": cannot be written (" + error.message() + ")"));
     } catch (...) {
         std::error_code ignored;
-        std::filesystem::remove(partial, ignored);
+        if (written || file.valid()) std::filesystem::remove(partial, ignored);
         throw;
     }
 }

@@ -25,8 +25,9 @@ public:
 
 /// Writes the database of structure `info` (counts, names and everything but
 /// field and history outputs) in format `version` to `path`, taking each
-/// output from `arrays`. The file appears at `path`, replacing any file there,
-/// only once it is complete; on failure nothing is left behind.
+/// output from `arrays`. The file is written as `path` + ".partial", which
+/// must not exist yet, and appears at `path`, replacing any file there, only
+/// once it is complete; on failure nothing is left behind.
 void writeStorage(const std::string& path, int version, const DatabaseInfo& info,
                   ArraySource& arrays);
 

@@ -296,10 +296,14 @@ std::vector<std::pair<std::string, std::string>> snapshot(const ScratchDir& dir)
 }
 
 // A result file or the upgraded copy that is one of the run's inputs, under
-// whatever name: the run stops before it writes, replaces or removes anything.
+// whatever name, or the upgrade's temporary name taken by any file or link:
+// the run stops before it writes, replaces or removes anything.
 TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
     const std::string overwrite = "**ERROR** result file ";
     const std::string upgraded = "**ERROR** upgraded database upgradedOdb.odb would overwrite the ";
+    const std::string partialTaken =
+        "upgradedOdb.odb.partial: already exists; the copy is written only into a new file of "
+        "this name (move it away)" + std::string(kFailureReport);
     struct Case {
         const char* what;
         std::function<void(const ScratchDir&)> make;  // besides "config.txt"
@@ -347,6 +351,30 @@ TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
          },
          {"-odb", "model.odb", "-config", "upgradedOdb.odb"},
          upgraded + "configuration file upgradedOdb.odb\n"},
+        {"an older database named as the upgrade's temporary file",
+         [](const ScratchDir& d) {
+             d.writeDatabase("upgradedOdb.odb.partial", smallModel(), odbw::kOlderVersion);
+         },
+         {"-odb", "upgradedOdb.odb.partial", "-config", "config.txt"}, partialTaken},
+        {"the upgrade's temporary name taken by a file",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
+             d.write("upgradedOdb.odb.partial", "someone's file\n");
+         },
+         {"-odb", "model.odb", "-config", "config.txt"}, partialTaken},
+        {"the upgrade's temporary name a link to another file",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
+             d.write("victim.txt", "someone's file\n");
+             std::filesystem::create_symlink("victim.txt", d.file("upgradedOdb.odb.partial"));
+         },
+         {"-odb", "model.odb", "-config", "config.txt"}, partialTaken},
+        {"the upgrade's temporary name a link to nowhere",
+         [](const ScratchDir& d) {
+             d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
+             std::filesystem::create_symlink("nowhere/file", d.file("upgradedOdb.odb.partial"));
+         },
+         {"-odb", "model.odb", "-config", "config.txt"}, partialTaken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

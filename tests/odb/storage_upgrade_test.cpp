@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "e2e.h"
@@ -51,6 +55,23 @@ TEST(StorageUpgrade, OlderVersionOpensOnlyAfterTheUpgrade) {
     EXPECT_FALSE(hasMember(upgraded, "/steps/0/historyRegions/0/historyOutputs/0/samples"));
     expectSameContents(*openStorage(upgraded), everyMember());
     EXPECT_FALSE(dir.exists("upgradedOdb.odb.partial"));
+}
+
+// The copy would replace its own source: refused whatever name or link leads
+// to the source, before anything is written.
+TEST(StorageUpgrade, TargetThatIsTheSourceIsRefused) {
+    ScratchDir dir;
+    const std::string old = dir.file("old.odb");
+    odbw::writeOdb(old, everyMember(), odbw::kOlderVersion);
+    std::filesystem::create_hard_link(old, dir.file("hard.odb"));
+    std::filesystem::create_symlink("old.odb", dir.file("soft.odb"));
+    const std::string before = fileBytes(old);
+    for (const std::string& target : {old, dir.file("hard.odb"), dir.file("soft.odb")}) {
+        EXPECT_EQ(messageOf([&] { upgradeStorage(old, target); }),
+                  target + ": is the database being upgraded (" + old + "); not written over");
+    }
+    EXPECT_EQ(fileBytes(old), before);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"hard.odb", "old.odb", "soft.odb"}));
 }
 
 TEST(StorageUpgrade, CurrentVersionIsCopiedAsItIs) {
