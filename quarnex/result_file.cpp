@@ -8,12 +8,6 @@
 
 namespace {
 
-#ifdef O_CLOEXEC
-constexpr int kNotInherited = O_CLOEXEC;
-#else
-constexpr int kNotInherited = 0;  // no exec to inherit it
-#endif
-
 constexpr std::size_t kFirstLineCapacity = 4096;
 
 }  // namespace
@@ -54,7 +48,7 @@ int WholeLineBuffer::sync() {
 }
 
 ResultFile::ResultFile(const char* path)
-    : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC | kNotInherited, 0666)),
+    : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666)),
       buffer_(fd_),
       stream_(&buffer_) {
     stream_.exceptions(std::ios::badbit);

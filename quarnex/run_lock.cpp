@@ -1,19 +1,25 @@
 #include "run_lock.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <string>
+#ifdef _WIN32
 
-#ifndef _WIN32
+// Windows has no advisory lock on a directory; its builds go without.
+void lockWorkingDirectory() {}
+
+#else
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
 
 namespace {
+
+const char* const kCannotLock = " could not be locked";
 
 // The directory as the user can find it again, even when the run was started
 // through a relative or linked path.
@@ -30,13 +36,6 @@ std::string shownDirectory() {
 
 }  // namespace
 
-#ifdef _WIN32
-
-// Windows has no advisory lock on a directory; its builds go without.
-void lockWorkingDirectory() {}
-
-#else
-
 void lockWorkingDirectory() {
     // Open for the rest of the process: closing it would release the lock. A
     // second call (in a process that runs the program more than once) gives
@@ -44,12 +43,12 @@ void lockWorkingDirectory() {
     static int held = -1;
     if (held >= 0) close(held);
     held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0) failLock(" could not be locked");
+    if (held < 0) failLock(kCannotLock);
     if (flock(held, LOCK_EX | LOCK_NB) == 0) return;
     const bool busy = errno == EWOULDBLOCK;
     close(held);
     held = -1;
-    failLock(busy ? " is in use by another run" : " could not be locked");
+    failLock(busy ? " is in use by another run" : kCannotLock);
 }
 
 #endif
