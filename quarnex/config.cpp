@@ -96,20 +96,20 @@ void rejectPercentage(const std::string& valueText) {
 
 // A run without its configuration would walk the database with nothing
 // selected and look complete: stop before anything is upgraded or opened.
-std::string readWholeFile(const odb_String& path) {
-    std::string text;
-    switch (readRegularFile(path.CStr(), kLargestConfiguration, text)) {
-    case ReadOutcome::Read:
-        return text;
-    case ReadOutcome::Unreadable:
-        std::cerr << "Unable to open file" << std::endl;
-        break;
-    case ReadOutcome::TooLarge:
+[[noreturn]] void rejectConfiguration(ReadOutcome outcome, const odb_String& path) {
+    if (outcome == ReadOutcome::TooLarge)
         std::cerr << "**ERROR** configuration file " << path << " is larger than "
                   << (kLargestConfiguration >> 20) << " MiB" << std::endl;
-        break;
-    }
+    else
+        std::cerr << "Unable to open file" << std::endl;
     std::exit(1);
+}
+
+std::string readWholeFile(const odb_String& path) {
+    std::string text;
+    const ReadOutcome outcome = readRegularFile(path.CStr(), kLargestConfiguration, text);
+    if (outcome != ReadOutcome::Read) rejectConfiguration(outcome, path);
+    return text;
 }
 
 }  // namespace
