@@ -38,7 +38,7 @@ using odb_SequenceFieldLocation = odb_Sequence<odb_FieldLocation>;
 class odb_FieldValue {
 public:
     odb_FieldValue() = default;
-    odb_FieldValue(std::shared_ptr<const odb_detail::BlockData> block, int row);
+    odb_FieldValue(std::shared_ptr<const odb_detail::BlockData> block, int row) : block_(std::move(block)), row_(row) {}
 
     odb_Enum::odb_DataTypeEnum type() const;
     odb_Enum::odb_PrecisionEnum precision() const;

@@ -22,17 +22,17 @@ float BlockData::magnitude(int row) const {
     return isDouble() ? magnitudeOf(a.dataDouble.data() + start, width) : magnitudeOf(a.data.data() + start, width);
 }
 
-const Principals& BlockData::principals(int row) const {
-    constexpr int kRows = PrincipalPage::kRows;
-    if (principalPages.empty()) principalPages.resize(static_cast<size_t>(meta->info.length / kRows + 1));
-    std::unique_ptr<PrincipalPage>& page = principalPages[static_cast<size_t>(row / kRows)];
-    if (!page) page = std::make_unique<PrincipalPage>();
+const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
+    constexpr int kRows = InvariantPage::kRows;
+    if (invariantPages.empty()) invariantPages.resize(static_cast<size_t>(meta->info.length / kRows + 1));
+    std::unique_ptr<InvariantPage>& page = invariantPages[static_cast<size_t>(row / kRows)];
+    // Only the ready flags start cleared: a value is written before it is read.
+    if (!page) page.reset(new InvariantPage);
     const int at = row % kRows;
-    if (!page->ready[at]) {
-        page->values[at] = principalsOf(tensor(row));
-        page->ready[at] = true;
-    }
-    return page->values[at];
+    const Invariants values = invariantsOf(tensor(row));
+    for (int kind = 0; kind < kInvariantKinds; ++kind) page->values[kind][at] = values[kind];
+    page->ready[at] = true;
+    return *page;
 }
 
 const float* BlockData::misesValues() const {
@@ -49,7 +49,7 @@ const float* BlockData::misesValues() const {
     return mises.data();
 }
 
-const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block) {
+const BlockData& emptyBlock() {
     static const BlockData empty = [] {
         BlockData none;
         auto meta = std::make_shared<BlockMeta>();
@@ -59,7 +59,7 @@ const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block) {
         none.meta = std::move(meta);
         return none;
     }();
-    return block ? *block : empty;
+    return empty;
 }
 
 }  // namespace odb_detail

@@ -180,4 +180,19 @@ float minInPlaneOf(const Tensor& s) { return (s[S11] + s[S22]) / 2.0f - inPlaneR
 
 float outOfPlaneOf(const Tensor& s) { return s[S33]; }
 
+Invariants invariantsOf(const Tensor& s) {
+    const Principals principals = principalsOf(s);
+    Invariants values;
+    values[kTresca] = trescaOf(principals);
+    values[kPress] = pressOf(s);
+    values[kInv3] = inv3Of(s);
+    values[kMaxPrincipal] = principals[0];
+    values[kMidPrincipal] = principals[1];
+    values[kMinPrincipal] = principals[2];
+    values[kMaxInPlane] = maxInPlaneOf(s);
+    values[kMinInPlane] = minInPlaneOf(s);
+    values[kOutOfPlane] = outOfPlaneOf(s);
+    return values;
+}
+
 }  // namespace odb_detail

@@ -54,6 +54,16 @@ float minInPlaneOf(const Tensor& s);
 /// s33.
 float outOfPlaneOf(const Tensor& s);
 
+/// The invariants a row offers beside its Mises value.
+enum InvariantKind {
+    kTresca, kPress, kInv3, kMaxPrincipal, kMidPrincipal, kMinPrincipal,
+    kMaxInPlane, kMinInPlane, kOutOfPlane, kInvariantKinds
+};
+using Invariants = std::array<float, kInvariantKinds>;
+/// Every invariant of `s`, each by its own function above; the principal
+/// values are solved once for all that need them.
+Invariants invariantsOf(const Tensor& s);
+
 }  // namespace odb_detail
 
 #endif

@@ -84,14 +84,17 @@ struct BlockData {
     mutable BlockArrays arrays;
     mutable std::vector<float> mises;     // computed when first asked
     mutable bool misesReady = false;
-    /// Principal values, computed per row when first asked, in pages of rows
-    /// so that memory follows the rows asked for.
-    struct PrincipalPage {
+    /// The invariants of the rows asked for, computed per row when the first
+    /// of them is asked, in pages of rows so that memory follows the rows the
+    /// sets touch. Every set that holds a row reads the same values. Each kind
+    /// has an array of its own: a set pass reads one kind over all its rows
+    /// before the next.
+    struct InvariantPage {
         static constexpr int kRows = 4096;
-        Principals values[kRows];
-        bool ready[kRows];
+        float values[kInvariantKinds][kRows];
+        bool ready[kRows] = {};
     };
-    mutable std::vector<std::unique_ptr<PrincipalPage>> principalPages;
+    mutable std::vector<std::unique_ptr<InvariantPage>> invariantPages;
 
     bool isDouble() const { return meta->info.precision != 0; }
     /// The arrays, read from the file first when need be.
@@ -101,8 +104,16 @@ struct BlockData {
     /// The tensor and the magnitude of row `row`, from the loaded arrays.
     Tensor tensor(int row) const;
     float magnitude(int row) const;
-    /// Principal values of row `row`, computed once per row.
-    const Principals& principals(int row) const;
+    /// Invariant `kind` of row `row`; the row's invariants are computed once.
+    float invariant(int row, InvariantKind kind) const {
+        const size_t at = static_cast<size_t>(row) % InvariantPage::kRows;
+        const size_t page = static_cast<size_t>(row) / InvariantPage::kRows;
+        const InvariantPage* rows = page < invariantPages.size() ? invariantPages[page].get() : nullptr;
+        if (!rows || !rows->ready[at]) rows = &computeInvariants(row);
+        return rows->values[kind][at];
+    }
+    /// Computes the invariants of row `row` into its page; returns the page.
+    const InvariantPage& computeInvariants(int row) const;
 };
 
 /// From (instance, label) to the rows that carry it, built once per content
@@ -176,7 +187,11 @@ struct FieldSource {
 /// The source or block of a handle; a default-constructed handle stands for
 /// one without values, blocks or data, of type UNDEFINED_TYPE.
 const FieldSource& sourceOrEmpty(const std::shared_ptr<const FieldSource>& source);
-const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block);
+const BlockData& emptyBlock();
+/// Inline: every accessor of a value asks it.
+inline const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block) {
+    return block ? *block : emptyBlock();
+}
 
 /// The restricted copies of the rows of a subset, block by block; blocks left
 /// without a row are dropped.

@@ -129,6 +129,49 @@ TEST_F(DerivedQuantities, PrincipalsOfAFullTensorKeepTraceAndDeterminant) {
     EXPECT_NEAR(v.tresca(), a - c, 1e-5);
 }
 
+// The layer keeps a row's invariants once computed, for every set that holds
+// the row; rows beyond the first few thousand of a block, asked backwards and
+// through overlapping sets, must still each get their own.
+TEST_F(DerivedQuantities, InvariantsOfManyRowsThroughOverlappingSets) {
+    const int rows = 9000;
+    std::vector<std::vector<double>> tensors;
+    for (int r = 0; r < rows; ++r) tensors.push_back({1.0 * r, 2.0 * r, -1.0 * r, 0, 0, 0});
+    odbw::Block block = tensorRows(kFullLabels, tensors, 0);
+    block.instance = "PART-1-1";
+    odbw::Database database = oneFrame({stressField({block})});
+    std::vector<int> low, high;
+    for (int label = 1; label <= 5000; ++label) low.push_back(label);
+    for (int label = 4001; label <= rows; ++label) high.push_back(label);
+    database.assembly.instances = {{"PART-1-1", "PART", {}, {}}};
+    database.assembly.elementSets = {{"HIGH", {{"PART-1-1", high}}}, {"LOW", {{"PART-1-1", low}}}};
+    database.parts = {{"PART", {}, {}}};
+    odb_Odb& odb = open(database);
+    const odb_FieldOutput& field = firstField(odb);
+    const struct {
+        const char* what;
+        odb_SequenceFieldValue values;
+        int firstRow;
+    } views[] = {
+        {"set HIGH", field.getSubset(odb.rootAssembly().elementSets()["HIGH"]).values(), 4000},
+        {"set LOW", field.getSubset(odb.rootAssembly().elementSets()["LOW"]).values(), 0},
+        {"whole field", field.values(), 0},
+    };
+    for (const auto& view : views)
+        for (int k = view.values.size() - 1; k >= 0; --k) {
+            const odb_FieldValue v = view.values[k];
+            const float r = static_cast<float>(view.firstRow + k);
+            SCOPED_TRACE(std::string(view.what) + ", row " + std::to_string(view.firstRow + k));
+            ASSERT_EQ(v.maxPrincipal(), 2 * r);
+            ASSERT_EQ(v.midPrincipal(), r);
+            ASSERT_EQ(v.minPrincipal(), -r);
+            ASSERT_EQ(v.tresca(), 3 * r);
+            ASSERT_EQ(v.press(), -(2 * r) / 3.0f);
+            ASSERT_EQ(v.maxInPlanePrincipal(), 2 * r);
+            ASSERT_EQ(v.minInPlanePrincipal(), r);
+            ASSERT_EQ(v.outOfPlanePrincipal(), -r);
+        }
+}
+
 TEST_F(DerivedQuantities, MagnitudeOfEveryValueOfTheRow) {
     odbw::Block block;
     block.type = 3;
