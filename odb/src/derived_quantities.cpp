@@ -60,6 +60,14 @@ Principals sortedDiagonal(Principals p) {
     return p;
 }
 
+// sqrt(theta² + 1) in double, rounded once to float (the square of a float is
+// exact in double): bit for bit what the C library's hypotf(theta, 1) gives,
+// compared over all 2^32 floats, infinities and NaNs included, without the call.
+float hypotOne(float theta) {
+    const double t = theta;
+    return static_cast<float>(std::sqrt(t * t + 1.0));
+}
+
 // One rotation in the plane (p, q) that zeroes a[p][q]; false when it is
 // already negligible against both diagonal entries.
 bool rotate(float (&a)[3][3], int p, int q) {
@@ -70,7 +78,7 @@ bool rotate(float (&a)[3][3], int p, int q) {
         return false;
     }
     const float theta = (a[q][q] - a[p][p]) / (2.0f * apq);
-    const float t = std::copysign(1.0f, theta) / (std::fabs(theta) + std::hypot(theta, 1.0f));
+    const float t = std::copysign(1.0f, theta) / (std::fabs(theta) + hypotOne(theta));
     const float c = 1.0f / std::sqrt(t * t + 1.0f);
     const float sn = t * c;
     a[p][p] -= t * apq;

@@ -116,16 +116,26 @@ struct BlockData {
     const InvariantPage& computeInvariants(int row) const;
 };
 
+/// A row of a content: its block in the high 32 bits and its row within the
+/// block in the low 32, so that references order by block, then by row, and
+/// a value is found without a search.
+using RowRef = std::uint64_t;
+inline RowRef rowRef(size_t block, int row) {
+    return (static_cast<RowRef>(block) << 32) | static_cast<std::uint32_t>(row);
+}
+inline size_t blockOfRef(RowRef ref) { return static_cast<size_t>(ref >> 32); }
+inline int rowOfRef(RowRef ref) { return static_cast<int>(ref & 0xffffffffu); }
+
 /// From (instance, label) to the rows that carry it, built once per content
 /// and kind of label so that each subset costs its set's size.
 struct RowIndex {
-    /// Consecutive rows that carry one label of one instance.
+    /// Consecutive rows of one block that carry one label of one instance.
     struct Run {
-        std::uint64_t key;       // (instance, label)
-        std::int64_t firstRow;   // global row number
+        std::uint64_t key;  // (instance, label)
+        RowRef first;
         std::int64_t count;
         bool operator<(const Run& other) const {
-            return key != other.key ? key < other.key : firstRow < other.firstRow;
+            return key != other.key ? key < other.key : first < other.first;
         }
     };
     std::unordered_map<std::string, int> instances;
@@ -153,21 +163,21 @@ struct FieldContent : std::enable_shared_from_this<FieldContent> {
     std::int64_t rowCount() const { return firstRow.back(); }
     /// Block `index` as a handle that keeps this content alive.
     std::shared_ptr<const BlockData> block(int index) const;
-    /// The value of global row `row`.
-    odb_FieldValue value(std::int64_t row) const;
+    /// The reference of global row `row`.
+    RowRef refOf(std::int64_t row) const;
     /// The index of element labels (`byElement`) or node labels, built once.
     const RowIndex& index(bool byElement) const;
 };
 
 /// The rows a sequence of values shows: every row of the content, or a
-/// subset's global rows in block and row order.
+/// subset's rows in block and row order.
 struct RowRefs {
     std::shared_ptr<const FieldContent> content;
     bool all = true;
-    std::vector<std::int64_t> rows;
+    std::vector<RowRef> rows;
 
     std::int64_t size() const { return all ? content->rowCount() : static_cast<std::int64_t>(rows.size()); }
-    std::int64_t row(std::int64_t index) const { return all ? index : rows[index]; }
+    RowRef at(std::int64_t index) const { return all ? content->refOf(index) : rows[index]; }
 };
 
 /// A field output over the whole model (no `subsetRows`) or a subset.

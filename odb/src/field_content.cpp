@@ -75,10 +75,10 @@ std::shared_ptr<const BlockData> FieldContent::block(int index) const {
     return std::shared_ptr<const BlockData>(shared_from_this(), &blocks[index]);
 }
 
-odb_FieldValue FieldContent::value(std::int64_t row) const {
+RowRef FieldContent::refOf(std::int64_t row) const {
     const auto after = std::upper_bound(firstRow.begin(), firstRow.end(), row);
-    const int b = static_cast<int>(after - firstRow.begin()) - 1;
-    return odb_FieldValue(block(b), static_cast<int>(row - firstRow[b]));
+    const size_t b = static_cast<size_t>(after - firstRow.begin()) - 1;
+    return rowRef(b, static_cast<int>(row - firstRow[b]));
 }
 
 }  // namespace odb_detail

@@ -1,4 +1,3 @@
-#include <algorithm>
 
 #include "detail.h"
 
@@ -76,9 +75,7 @@ int odb_SequenceFieldValue::size() const { return rows_ ? static_cast<int>(rows_
 odb_FieldValue odb_SequenceFieldValue::constGet(int index) const {
     if (index < 0 || index >= size()) odb_detail::throwIndexOutOfRange(index, size());
     const std::shared_ptr<const odb_detail::FieldContent>& content = rows_->content;
-    const std::int64_t row = rows_->row(index);
-    const auto after = std::upper_bound(content->firstRow.begin(), content->firstRow.end(), row);
-    const int b = static_cast<int>(after - content->firstRow.begin()) - 1;
-    return odb_FieldValue(std::shared_ptr<const odb_detail::BlockData>(content, &content->blocks[b]),
-                          static_cast<int>(row - content->firstRow[b]));
+    const odb_detail::RowRef at = rows_->at(index);
+    return odb_FieldValue(std::shared_ptr<const odb_detail::BlockData>(content, &content->blocks[odb_detail::blockOfRef(at)]),
+                          odb_detail::rowOfRef(at));
 }

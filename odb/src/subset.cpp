@@ -31,7 +31,7 @@ std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement
         const int instance = index->instances.try_emplace(name, static_cast<int>(index->instances.size())).first->second;
         for (size_t r = 0; r < labels->size(); ++r) {
             if (r == 0 || (*labels)[r] != (*labels)[r - 1])
-                index->runs.push_back({keyOf(instance, (*labels)[r]), content.firstRow[b] + static_cast<std::int64_t>(r), 0});
+                index->runs.push_back({keyOf(instance, (*labels)[r]), rowRef(b, static_cast<int>(r)), 0});
             ++index->runs.back().count;
         }
     }
@@ -40,23 +40,43 @@ std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement
     return index;
 }
 
+using RunIt = std::vector<RowIndex::Run>::const_iterator;
+
+// The first run at or after `from` whose key is not below `key`, found by
+// steps that double from `from`: a set's labels mostly come in the order of
+// the runs, so each search costs the distance to the next label, not the log
+// of the model.
+RunIt firstRunFrom(RunIt from, RunIt end, std::uint64_t key) {
+    const RowIndex::Run probe{key, 0, 0};
+    std::ptrdiff_t step = 1;
+    RunIt low = from;
+    while (end - low > step && low[step - 1] < probe) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(low, low + std::min(step, end - low), probe);
+}
+
 void collect(const RowIndex& index, const std::string& instance, const std::vector<int>& labels,
-             std::vector<std::int64_t>& rows) {
+             std::vector<RowRef>& rows) {
     const auto named = index.instances.find(instance);
     if (named == index.instances.end()) return;
+    RunIt run = index.runs.begin();
+    std::uint64_t last = 0;
     for (int label : labels) {
         const std::uint64_t key = keyOf(named->second, label);
-        auto run = std::lower_bound(index.runs.begin(), index.runs.end(), RowIndex::Run{key, 0, 0});
+        run = firstRunFrom(key >= last ? run : index.runs.begin(), index.runs.end(), key);
+        last = key;
         for (; run != index.runs.end() && run->key == key; ++run)
-            for (std::int64_t row = run->firstRow; row < run->firstRow + run->count; ++row) rows.push_back(row);
+            for (RowRef row = run->first; row < run->first + run->count; ++row) rows.push_back(row);
     }
 }
 
 // The rows of the set's members, in row order and each once. Sets usually list
 // their labels in the order of the data, so the sort is mostly skipped.
-std::vector<std::int64_t> matchingRows(const FieldContent& content, const SetData& set) {
+std::vector<RowRef> matchingRows(const FieldContent& content, const SetData& set) {
     const RowIndex& index = content.index(set.elementSet);
-    std::vector<std::int64_t> rows;
+    std::vector<RowRef> rows;
     for (const odbw::SetMember& member : set.members) {
         if (!member.instance.empty()) collect(index, member.instance, member.labels, rows);
         else
@@ -67,8 +87,8 @@ std::vector<std::int64_t> matchingRows(const FieldContent& content, const SetDat
     return rows;
 }
 
-std::vector<std::int64_t> common(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b) {
-    std::vector<std::int64_t> both;
+std::vector<RowRef> common(const std::vector<RowRef>& a, const std::vector<RowRef>& b) {
+    std::vector<RowRef> both;
     std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
     return both;
 }
@@ -81,14 +101,13 @@ int elementRuns(const std::vector<int>& labels) {
 }
 
 // Copies rows [begin, end) of the subset, all of `block`, into a block of their own.
-std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, std::int64_t blockFirstRow,
-                                               const std::int64_t* begin, const std::int64_t* end,
+std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, const RowRef* begin, const RowRef* end,
                                                BlockArrays& out) {
     const BlockInfo& info = block.meta->info;
     const BlockArrays& in = block.loaded();
     const size_t width = static_cast<size_t>(info.width);
-    for (const std::int64_t* at = begin; at != end; ++at) {
-        const size_t row = static_cast<size_t>(*at - blockFirstRow);
+    for (const RowRef* at = begin; at != end; ++at) {
+        const size_t row = static_cast<size_t>(rowOfRef(*at));
         if (block.isDouble())
             out.dataDouble.insert(out.dataDouble.end(), in.dataDouble.begin() + row * width,
                                   in.dataDouble.begin() + (row + 1) * width);
@@ -119,14 +138,14 @@ std::shared_ptr<const FieldContent> subsetContent(const RowRefs& subset) {
     const FieldContent& whole = *subset.content;
     std::vector<std::shared_ptr<const BlockMeta>> metas;
     std::vector<BlockArrays> arrays;
-    const std::int64_t* at = subset.rows.data();
-    const std::int64_t* last = at + subset.rows.size();
+    const RowRef* at = subset.rows.data();
+    const RowRef* last = at + subset.rows.size();
     for (size_t b = 0; b < whole.blocks.size(); ++b) {
-        const std::int64_t* first = at;
-        while (at != last && *at < whole.firstRow[b + 1]) ++at;
+        const RowRef* first = at;
+        while (at != last && blockOfRef(*at) == b) ++at;
         if (at == first) continue;
         arrays.emplace_back();
-        metas.push_back(restrictBlock(whole.blocks[b], whole.firstRow[b], first, at, arrays.back()));
+        metas.push_back(restrictBlock(whole.blocks[b], first, at, arrays.back()));
     }
     auto content = std::make_shared<FieldContent>(whole.meta, metas, FileAddress{});
     for (size_t b = 0; b < arrays.size(); ++b) content->blocks[b].arrays = std::move(arrays[b]);
