@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "detail.h"
 
 namespace odb_detail {
@@ -28,10 +30,18 @@ const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
     std::unique_ptr<InvariantPage>& page = invariantPages[static_cast<size_t>(row / kRows)];
     // Only the ready flags start cleared: a value is written before it is read.
     if (!page) page.reset(new InvariantPage);
+    // Values are asked for in row order and a set holds all rows of its
+    // elements, so the rows that follow in the page are solved with this one.
     const int at = row % kRows;
-    const Invariants values = invariantsOf(tensor(row));
-    for (int kind = 0; kind < kInvariantKinds; ++kind) page->values[kind][at] = values[kind];
-    page->ready[at] = true;
+    const int count = std::min({kInvariantLanes, kRows - at, meta->info.length - row});
+    Tensor tensors[kInvariantLanes];
+    for (int l = 0; l < count; ++l) tensors[l] = tensor(row + l);
+    Invariants values[kInvariantLanes];
+    invariantsOf(tensors, count, values);
+    for (int l = 0; l < count; ++l) {
+        for (int kind = 0; kind < kInvariantKinds; ++kind) page->values[kind][at + l] = values[l][kind];
+        page->ready[at + l] = true;
+    }
     return *page;
 }
 

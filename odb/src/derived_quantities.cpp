@@ -68,28 +68,74 @@ float hypotOne(float theta) {
     return static_cast<float>(std::sqrt(t * t + 1.0));
 }
 
-// One rotation in the plane (p, q) that zeroes a[p][q]; false when it is
-// already negligible against both diagonal entries.
-bool rotate(float (&a)[3][3], int p, int q) {
-    const float apq = a[p][q];
-    const float g = 100.0f * std::fabs(apq);
-    if (apq == 0.0f || (std::fabs(a[p][p]) + g == std::fabs(a[p][p]) && std::fabs(a[q][q]) + g == std::fabs(a[q][q]))) {
-        a[p][q] = a[q][p] = 0.0f;
-        return false;
+// The symmetric 3 × 3 matrices of up to kInvariantLanes rows, lane by lane:
+// the diagonal and the off-diagonal entries (12, 13, 23).
+struct Lanes {
+    float diagonal[3][kInvariantLanes];
+    float off[3][kInvariantLanes];
+};
+
+// The rotation of the pair (P, Q) with R the third index, and where the
+// off-diagonal entries (P, Q), (R, P) and (R, Q) lie in Lanes::off.
+struct Pair {
+    int p, q, pq, rp, rq;
+};
+constexpr Pair kPairs[3] = {{0, 1, 0, 1, 2}, {0, 2, 1, 0, 2}, {1, 2, 2, 0, 1}};
+
+// One rotation in the plane (p, q) of every lane that zeroes its (p, q)
+// entry; a lane whose entry is already negligible against both diagonal
+// entries only clears it. Every lane computes the rotation and keeps it or
+// not, so the lanes' divisions and square roots overlap. Returns whether a
+// lane rotated.
+bool rotate(Lanes& m, const Pair& pair) {
+    bool rotated = false;
+    float* app = m.diagonal[pair.p];
+    float* aqq = m.diagonal[pair.q];
+    float* apq = m.off[pair.pq];
+    float* arp = m.off[pair.rp];
+    float* arq = m.off[pair.rq];
+    for (int l = 0; l < kInvariantLanes; ++l) {
+        const float g = 100.0f * std::fabs(apq[l]);
+        const bool negligible = apq[l] == 0.0f || (std::fabs(app[l]) + g == std::fabs(app[l]) &&
+                                                   std::fabs(aqq[l]) + g == std::fabs(aqq[l]));
+        const float theta = (aqq[l] - app[l]) / (2.0f * apq[l]);
+        const float t = std::copysign(1.0f, theta) / (std::fabs(theta) + hypotOne(theta));
+        const float c = 1.0f / std::sqrt(t * t + 1.0f);
+        const float sn = t * c;
+        const float rp = c * arp[l] - sn * arq[l];
+        const float rq = sn * arp[l] + c * arq[l];
+        app[l] = negligible ? app[l] : app[l] - t * apq[l];
+        aqq[l] = negligible ? aqq[l] : aqq[l] + t * apq[l];
+        arp[l] = negligible ? arp[l] : rp;
+        arq[l] = negligible ? arq[l] : rq;
+        apq[l] = 0.0f;
+        rotated = rotated || !negligible;
     }
-    const float theta = (a[q][q] - a[p][p]) / (2.0f * apq);
-    const float t = std::copysign(1.0f, theta) / (std::fabs(theta) + hypotOne(theta));
-    const float c = 1.0f / std::sqrt(t * t + 1.0f);
-    const float sn = t * c;
-    a[p][p] -= t * apq;
-    a[q][q] += t * apq;
-    a[p][q] = a[q][p] = 0.0f;
-    const int r = 3 - p - q;
-    const float arp = a[r][p];
-    const float arq = a[r][q];
-    a[r][p] = a[p][r] = c * arp - sn * arq;
-    a[r][q] = a[q][r] = sn * arp + c * arq;
-    return true;
+    return rotated;
+}
+
+// Cyclic Jacobi rotations: unlike the closed-form angle method they stay
+// accurate to float rounding when two principal values (nearly) coincide, as
+// in every uniaxial state. A lane whose sweep rotates nothing has all its
+// off-diagonal entries at 0, so the sweeps its neighbours still need leave it
+// as it is: each lane gets what it would alone.
+void principalsOf(const Tensor* s, Principals* out) {
+    Lanes m;
+    for (int l = 0; l < kInvariantLanes; ++l) {
+        const Tensor& t = s[l];
+        const float row[2][3] = {{t[S11], t[S22], t[S33]}, {t[S12], t[S13], t[S23]}};
+        for (int i = 0; i < 3; ++i) {
+            m.diagonal[i][l] = row[0][i];
+            m.off[i][l] = row[1][i];
+        }
+    }
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        bool rotated = false;
+        for (const Pair& pair : kPairs) rotated = rotate(m, pair) || rotated;
+        if (!rotated) break;
+    }
+    for (int l = 0; l < kInvariantLanes; ++l)
+        out[l] = sortedDiagonal({m.diagonal[0][l], m.diagonal[1][l], m.diagonal[2][l]});
 }
 
 }  // namespace
@@ -162,20 +208,6 @@ void misesOfRows(const double* data, std::int64_t rows, int width, const TensorC
     misesRows(data, rows, width, columns, out);
 }
 
-// Cyclic Jacobi rotations: unlike the closed-form angle method it stays
-// accurate to float rounding when two principal values (nearly) coincide,
-// as in every uniaxial state.
-Principals principalsOf(const Tensor& s) {
-    float a[3][3] = {{s[S11], s[S12], s[S13]}, {s[S12], s[S22], s[S23]}, {s[S13], s[S23], s[S33]}};
-    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    for (int sweep = 0; sweep < 50; ++sweep) {
-        bool rotated = false;
-        for (const auto& pair : pairs) rotated = rotate(a, pair[0], pair[1]) || rotated;
-        if (!rotated) break;
-    }
-    return sortedDiagonal({a[0][0], a[1][1], a[2][2]});
-}
-
 float trescaOf(const Principals& principals) { return principals[0] - principals[2]; }
 
 float pressOf(const Tensor& s) { return -meanStress(s); }
@@ -188,19 +220,23 @@ float minInPlaneOf(const Tensor& s) { return (s[S11] + s[S22]) / 2.0f - inPlaneR
 
 float outOfPlaneOf(const Tensor& s) { return s[S33]; }
 
-Invariants invariantsOf(const Tensor& s) {
-    const Principals principals = principalsOf(s);
-    Invariants values;
-    values[kTresca] = trescaOf(principals);
-    values[kPress] = pressOf(s);
-    values[kInv3] = inv3Of(s);
-    values[kMaxPrincipal] = principals[0];
-    values[kMidPrincipal] = principals[1];
-    values[kMinPrincipal] = principals[2];
-    values[kMaxInPlane] = maxInPlaneOf(s);
-    values[kMinInPlane] = minInPlaneOf(s);
-    values[kOutOfPlane] = outOfPlaneOf(s);
-    return values;
+void invariantsOf(const Tensor* s, int count, Invariants* out) {
+    Tensor lanes[kInvariantLanes] = {};  // lanes beyond `count` solve the zero tensor
+    std::copy(s, s + count, lanes);
+    Principals principals[kInvariantLanes];
+    principalsOf(lanes, principals);
+    for (int l = 0; l < count; ++l) {
+        Invariants& values = out[l];
+        values[kTresca] = trescaOf(principals[l]);
+        values[kPress] = pressOf(s[l]);
+        values[kInv3] = inv3Of(s[l]);
+        values[kMaxPrincipal] = principals[l][0];
+        values[kMidPrincipal] = principals[l][1];
+        values[kMinPrincipal] = principals[l][2];
+        values[kMaxInPlane] = maxInPlaneOf(s[l]);
+        values[kMinInPlane] = minInPlaneOf(s[l]);
+        values[kOutOfPlane] = outOfPlaneOf(s[l]);
+    }
 }
 
 }  // namespace odb_detail

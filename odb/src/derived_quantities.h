@@ -40,8 +40,6 @@ float misesOf(const Tensor& s);
 /// equal to misesOf(tensorOf(row)) row by row.
 void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns, float* out);
 void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns, float* out);
-/// Eigenvalues of the symmetric tensor, by Jacobi rotations in float.
-Principals principalsOf(const Tensor& s);
 /// Largest minus smallest principal value.
 float trescaOf(const Principals& principals);
 /// Minus a third of the trace.
@@ -60,9 +58,13 @@ enum InvariantKind {
     kMaxInPlane, kMinInPlane, kOutOfPlane, kInvariantKinds
 };
 using Invariants = std::array<float, kInvariantKinds>;
-/// Every invariant of `s`, each by its own function above; the principal
-/// values are solved once for all that need them.
-Invariants invariantsOf(const Tensor& s);
+/// How many tensors invariantsOf solves at once.
+constexpr int kInvariantLanes = 4;
+/// Every invariant of each of the `count` tensors s[0..count), count from 1 to
+/// kInvariantLanes: the principal values (eigenvalues, by Jacobi rotations in
+/// float) solved once for all that need them, the rest by the functions
+/// above. Each tensor gets to the bit what it would get alone.
+void invariantsOf(const Tensor* s, int count, Invariants* out);
 
 }  // namespace odb_detail
 

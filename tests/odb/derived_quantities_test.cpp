@@ -172,6 +172,32 @@ TEST_F(DerivedQuantities, InvariantsOfManyRowsThroughOverlappingSets) {
         }
 }
 
+// The layer solves neighbouring rows together; a row that converges late
+// (or never, as one with a NaN) must change nothing of the rows beside it.
+TEST_F(DerivedQuantities, InvariantsOfARowDoNotDependOnItsNeighbours) {
+    const double nan = std::nan("");
+    const std::vector<std::vector<double>> rows = {
+        {100, 0, 0, 0, 0, 0},     {1.5, -2.25, 3.125, 0.7, -0.3, 1.1}, {123.456, 7.89, -0.5, 11, 0, -3},
+        {4, -2, 1, 1.5, -0.5, 2}, {nan, 1, 2, 3, 4, 5},                {1e30, -2e30, 5e29, 3e30, 0, 1e29},
+        {0, 0, 0, 0, 0, 0},       {-50, -50, -50, 0, 0, 0},            {2, 3, 5, 7, 11, 13}};
+    const auto invariants = [](const odb_FieldValue& v) {
+        return std::vector<float>{v.tresca(), v.press(), v.inv3(), v.maxPrincipal(), v.midPrincipal(),
+                                  v.minPrincipal(), v.maxInPlanePrincipal(), v.minInPlanePrincipal(),
+                                  v.outOfPlanePrincipal()};
+    };
+    const auto bits = [](const std::vector<float>& values) {
+        return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
+    };
+    odb_Odb& together = open(oneFrame({stressField({tensorRows(kFullLabels, rows, 0)})}));
+    const odb_SequenceFieldValue values = firstField(together).values();
+    std::vector<std::string> inBlock;
+    for (int r = 0; r < values.size(); ++r) inBlock.push_back(bits(invariants(values[r])));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        odb_Odb& alone = open(oneFrame({stressField({tensorRows(kFullLabels, {rows[r]}, 0)})}));
+        EXPECT_EQ(inBlock[r], bits(invariants(firstField(alone).values()[0]))) << "row " << r;
+    }
+}
+
 TEST_F(DerivedQuantities, MagnitudeOfEveryValueOfTheRow) {
     odbw::Block block;
     block.type = 3;
