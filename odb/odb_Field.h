@@ -2,6 +2,7 @@
 #define ODB_FIELD_H
 
 #include <memory>
+#include <utility>
 
 #include "odb_Enum.h"
 #include "odb_Model.h"
@@ -12,6 +13,50 @@ namespace odb_detail {
 struct FieldSource;   // a field output's metadata and its lazily read data
 struct BlockData;     // one block's metadata and, once read, its arrays
 struct RowRefs;       // the rows of a subset
+
+/// What value handles keep alive: the data stays while any handle counts on
+/// it. The count is plain, not atomic: the program makes, copies and drops
+/// value handles on its one thread, so a value costs an increment, not the
+/// atomic operations of a shared pointer in a process with worker threads.
+class HandleCount {
+public:
+    void take() const {
+        if (count_++ == 0) firstTaken();
+    }
+    void drop() const {
+        if (--count_ == 0) lastDropped();
+    }
+
+protected:
+    ~HandleCount() = default;
+
+private:
+    virtual void firstTaken() const = 0;
+    /// May end the counted object's life: nothing of it is touched after.
+    virtual void lastDropped() const = 0;
+    mutable long count_ = 0;
+};
+
+/// One count on a HandleCount, or none.
+class CountedRef {
+public:
+    CountedRef() = default;
+    explicit CountedRef(const HandleCount* counted) : counted_(counted) {
+        if (counted_) counted_->take();
+    }
+    CountedRef(const CountedRef& other) : CountedRef(other.counted_) {}
+    CountedRef(CountedRef&& other) noexcept : counted_(other.counted_) { other.counted_ = nullptr; }
+    CountedRef& operator=(CountedRef other) noexcept {
+        std::swap(counted_, other.counted_);
+        return *this;
+    }
+    ~CountedRef() {
+        if (counted_) counted_->drop();
+    }
+
+private:
+    const HandleCount* counted_ = nullptr;
+};
 }
 
 using odb_SequenceInvariant = odb_Sequence<odb_Enum::odb_InvariantEnum>;
@@ -38,7 +83,9 @@ using odb_SequenceFieldLocation = odb_Sequence<odb_FieldLocation>;
 class odb_FieldValue {
 public:
     odb_FieldValue() = default;
-    odb_FieldValue(std::shared_ptr<const odb_detail::BlockData> block, int row) : block_(std::move(block)), row_(row) {}
+    /// Row `row` of `block`, which `content` holds.
+    odb_FieldValue(const odb_detail::BlockData* block, int row, const odb_detail::HandleCount* content)
+        : block_(block), row_(row), hold_(content) {}
 
     odb_Enum::odb_DataTypeEnum type() const;
     odb_Enum::odb_PrecisionEnum precision() const;
@@ -70,8 +117,9 @@ public:
     int integrationPoint() const;
 
 private:
-    std::shared_ptr<const odb_detail::BlockData> block_;
+    const odb_detail::BlockData* block_ = nullptr;
     int row_ = 0;
+    odb_detail::CountedRef hold_;
 };
 
 /// The values of a field output or of a subset, one per row of its blocks.
@@ -88,6 +136,7 @@ public:
 private:
     std::shared_ptr<const odb_detail::FieldSource> source_;
     std::shared_ptr<const odb_detail::RowRefs> rows_;
+    odb_detail::CountedRef hold_;  // keeps the count of its values' content above 0
 };
 
 /// One block of a field output: L rows of W values of one type, precision,

@@ -144,7 +144,7 @@ struct RowIndex {
 
 /// A field output's blocks while anything holds them. Rows are numbered
 /// through all blocks in block order (global rows).
-struct FieldContent : std::enable_shared_from_this<FieldContent> {
+struct FieldContent : std::enable_shared_from_this<FieldContent>, HandleCount {
     FieldContent(std::shared_ptr<const FieldMeta> field,
                  const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas, FileAddress where);
     FieldContent(const FieldContent&) = delete;
@@ -167,6 +167,12 @@ struct FieldContent : std::enable_shared_from_this<FieldContent> {
     RowRef refOf(std::int64_t row) const;
     /// The index of element labels (`byElement`) or node labels, built once.
     const RowIndex& index(bool byElement) const;
+
+private:
+    /// While value handles count on this content, it holds itself.
+    mutable std::shared_ptr<const FieldContent> heldByValues;
+    void firstTaken() const override { heldByValues = shared_from_this(); }
+    void lastDropped() const override { std::shared_ptr<const FieldContent> last = std::move(heldByValues); }
 };
 
 /// The rows a sequence of values shows: every row of the content, or a
@@ -199,8 +205,9 @@ struct FieldSource {
 const FieldSource& sourceOrEmpty(const std::shared_ptr<const FieldSource>& source);
 const BlockData& emptyBlock();
 /// Inline: every accessor of a value asks it.
+inline const BlockData& blockOrEmpty(const BlockData* block) { return block ? *block : emptyBlock(); }
 inline const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block) {
-    return block ? *block : emptyBlock();
+    return blockOrEmpty(block.get());
 }
 
 /// The restricted copies of the rows of a subset, block by block; blocks left

@@ -68,14 +68,13 @@ odb_SequenceFieldBulkData odb_FieldOutput::bulkDataBlocks() const {
 
 odb_SequenceFieldValue::odb_SequenceFieldValue(std::shared_ptr<const odb_detail::FieldSource> source,
                                                std::shared_ptr<const odb_detail::RowRefs> rows)
-    : source_(std::move(source)), rows_(std::move(rows)) {}
+    : source_(std::move(source)), rows_(std::move(rows)), hold_(rows_ ? rows_->content.get() : nullptr) {}
 
 int odb_SequenceFieldValue::size() const { return rows_ ? static_cast<int>(rows_->size()) : 0; }
 
 odb_FieldValue odb_SequenceFieldValue::constGet(int index) const {
     if (index < 0 || index >= size()) odb_detail::throwIndexOutOfRange(index, size());
-    const std::shared_ptr<const odb_detail::FieldContent>& content = rows_->content;
+    const odb_detail::FieldContent& content = *rows_->content;
     const odb_detail::RowRef at = rows_->at(index);
-    return odb_FieldValue(std::shared_ptr<const odb_detail::BlockData>(content, &content->blocks[odb_detail::blockOfRef(at)]),
-                          odb_detail::rowOfRef(at));
+    return odb_FieldValue(&content.blocks[odb_detail::blockOfRef(at)], odb_detail::rowOfRef(at), &content);
 }

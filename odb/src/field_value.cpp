@@ -4,7 +4,13 @@ namespace {
 
 using odb_detail::BlockData;
 
-const BlockData& blockOf(const std::shared_ptr<const BlockData>& block) { return odb_detail::blockOrEmpty(block); }
+const BlockData& blockOf(const BlockData* block) { return odb_detail::blockOrEmpty(block); }
+
+// What keeps the data of a row's view alive: the content of its block.
+std::shared_ptr<const void> keepOf(const BlockData& block) {
+    if (!block.owner) return nullptr;
+    return block.owner->shared_from_this();
+}
 
 // A label of the row, or -1 where the block has none of that kind.
 int labelOf(const BlockData& block, int row, bool present, const std::vector<int> odb_detail::BlockArrays::*array) {
@@ -13,7 +19,7 @@ int labelOf(const BlockData& block, int row, bool present, const std::vector<int
 
 // A default-constructed value has no row; its derived quantities are 0, those
 // of the zero tensor.
-float invariantOf(const std::shared_ptr<const BlockData>& block, int row, odb_detail::InvariantKind kind) {
+float invariantOf(const BlockData* block, int row, odb_detail::InvariantKind kind) {
     return block ? block->invariant(row, kind) : 0.0f;
 }
 
@@ -31,14 +37,14 @@ odb_SequenceFloat odb_FieldValue::data() const {
     const BlockData& block = blockOf(block_);
     if (block.isDouble()) odb_detail::throwWrongPrecision(true);
     const int width = block.meta->info.width;
-    return odb_SequenceFloat(block_, block.loaded().data.data() + static_cast<size_t>(row_) * width, width);
+    return odb_SequenceFloat(keepOf(block), block.loaded().data.data() + static_cast<size_t>(row_) * width, width);
 }
 
 odb_SequenceDouble odb_FieldValue::dataDouble() const {
     const BlockData& block = blockOf(block_);
     if (!block.isDouble()) odb_detail::throwWrongPrecision(false);
     const int width = block.meta->info.width;
-    return odb_SequenceDouble(block_, block.loaded().dataDouble.data() + static_cast<size_t>(row_) * width, width);
+    return odb_SequenceDouble(keepOf(block), block.loaded().dataDouble.data() + static_cast<size_t>(row_) * width, width);
 }
 
 float odb_FieldValue::magnitude() const { return blockOf(block_).magnitude(row_); }
