@@ -36,10 +36,10 @@ const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
     const int count = std::min({kInvariantLanes, kRows - at, meta->info.length - row});
     Tensor tensors[kInvariantLanes];
     for (int l = 0; l < count; ++l) tensors[l] = tensor(row + l);
-    Invariants values[kInvariantLanes];
-    invariantsOf(tensors, count, values);
+    SolvedInvariants values[kInvariantLanes];
+    solvedInvariantsOf(tensors, count, values);
     for (int l = 0; l < count; ++l) {
-        for (int kind = 0; kind < kInvariantKinds; ++kind) page->values[kind][at + l] = values[l][kind];
+        for (int kind = 0; kind < kSolvedKinds; ++kind) page->values[kind][at + l] = values[l][kind];
         page->ready[at + l] = true;
     }
     return *page;

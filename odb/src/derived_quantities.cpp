@@ -220,23 +220,13 @@ float minInPlaneOf(const Tensor& s) { return (s[S11] + s[S22]) / 2.0f - inPlaneR
 
 float outOfPlaneOf(const Tensor& s) { return s[S33]; }
 
-void invariantsOf(const Tensor* s, int count, Invariants* out) {
+void solvedInvariantsOf(const Tensor* s, int count, SolvedInvariants* out) {
     Tensor lanes[kInvariantLanes] = {};  // lanes beyond `count` solve the zero tensor
     std::copy(s, s + count, lanes);
     Principals principals[kInvariantLanes];
     principalsOf(lanes, principals);
-    for (int l = 0; l < count; ++l) {
-        Invariants& values = out[l];
-        values[kTresca] = trescaOf(principals[l]);
-        values[kPress] = pressOf(s[l]);
-        values[kInv3] = inv3Of(s[l]);
-        values[kMaxPrincipal] = principals[l][0];
-        values[kMidPrincipal] = principals[l][1];
-        values[kMinPrincipal] = principals[l][2];
-        values[kMaxInPlane] = maxInPlaneOf(s[l]);
-        values[kMinInPlane] = minInPlaneOf(s[l]);
-        values[kOutOfPlane] = outOfPlaneOf(s[l]);
-    }
+    for (int l = 0; l < count; ++l)
+        out[l] = {principals[l][0], principals[l][1], principals[l][2], inv3Of(s[l])};
 }
 
 }  // namespace odb_detail

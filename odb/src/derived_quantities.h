@@ -52,19 +52,17 @@ float minInPlaneOf(const Tensor& s);
 /// s33.
 float outOfPlaneOf(const Tensor& s);
 
-/// The invariants a row offers beside its Mises value.
-enum InvariantKind {
-    kTresca, kPress, kInv3, kMaxPrincipal, kMidPrincipal, kMinPrincipal,
-    kMaxInPlane, kMinInPlane, kOutOfPlane, kInvariantKinds
-};
-using Invariants = std::array<float, kInvariantKinds>;
-/// How many tensors invariantsOf solves at once.
+/// The invariants that cost more than a few operations on a row's
+/// components: the principal values and the third invariant.
+enum SolvedKind { kMaxPrincipal, kMidPrincipal, kMinPrincipal, kInv3, kSolvedKinds };
+using SolvedInvariants = std::array<float, kSolvedKinds>;
+/// How many tensors solvedInvariantsOf solves at once.
 constexpr int kInvariantLanes = 4;
-/// Every invariant of each of the `count` tensors s[0..count), count from 1 to
-/// kInvariantLanes: the principal values (eigenvalues, by Jacobi rotations in
-/// float) solved once for all that need them, the rest by the functions
-/// above. Each tensor gets to the bit what it would get alone.
-void invariantsOf(const Tensor* s, int count, Invariants* out);
+/// The solved invariants of each of the `count` tensors s[0..count), count
+/// from 1 to kInvariantLanes: the principal values (eigenvalues, by Jacobi
+/// rotations in float, largest first) and inv3Of. Each tensor gets to the bit
+/// what it would get alone.
+void solvedInvariantsOf(const Tensor* s, int count, SolvedInvariants* out);
 
 }  // namespace odb_detail
 

@@ -84,14 +84,15 @@ struct BlockData {
     mutable BlockArrays arrays;
     mutable std::vector<float> mises;     // computed when first asked
     mutable bool misesReady = false;
-    /// The invariants of the rows asked for, computed per row when the first
-    /// of them is asked, in pages of rows so that memory follows the rows the
-    /// sets touch. Every set that holds a row reads the same values. Each kind
-    /// has an array of its own: a set pass reads one kind over all its rows
-    /// before the next.
+    /// The solved invariants of the rows asked for, computed per row when the
+    /// first of them is asked, in pages of rows so that memory follows the rows
+    /// the sets touch; every set that holds a row reads the same values. The
+    /// other invariants take a few operations on the row's components, less
+    /// than keeping them would cost in memory. Each kind has an array of its
+    /// own: a set pass reads one kind over all its rows before the next.
     struct InvariantPage {
         static constexpr int kRows = 4096;
-        float values[kInvariantKinds][kRows];
+        float values[kSolvedKinds][kRows];
         bool ready[kRows] = {};
     };
     mutable std::vector<std::unique_ptr<InvariantPage>> invariantPages;
@@ -104,8 +105,8 @@ struct BlockData {
     /// The tensor and the magnitude of row `row`, from the loaded arrays.
     Tensor tensor(int row) const;
     float magnitude(int row) const;
-    /// Invariant `kind` of row `row`; the row's invariants are computed once.
-    float invariant(int row, InvariantKind kind) const {
+    /// Solved invariant `kind` of row `row`, computed once per row.
+    float solved(int row, SolvedKind kind) const {
         const size_t at = static_cast<size_t>(row) % InvariantPage::kRows;
         const size_t page = static_cast<size_t>(row) / InvariantPage::kRows;
         const InvariantPage* rows = page < invariantPages.size() ? invariantPages[page].get() : nullptr;

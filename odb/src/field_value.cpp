@@ -17,10 +17,10 @@ int labelOf(const BlockData& block, int row, bool present, const std::vector<int
     return present ? (block.loaded().*array)[row] : -1;
 }
 
-// A default-constructed value has no row; its derived quantities are 0, those
+// A default-constructed value has no row; its solved invariants are 0, those
 // of the zero tensor.
-float invariantOf(const BlockData* block, int row, odb_detail::InvariantKind kind) {
-    return block ? block->invariant(row, kind) : 0.0f;
+float solvedOf(const BlockData* block, int row, odb_detail::SolvedKind kind) {
+    return block ? block->solved(row, kind) : 0.0f;
 }
 
 }  // namespace
@@ -49,15 +49,17 @@ odb_SequenceDouble odb_FieldValue::dataDouble() const {
 
 float odb_FieldValue::magnitude() const { return blockOf(block_).magnitude(row_); }
 float odb_FieldValue::mises() const { return block_ ? block_->misesValues()[row_] : 0.0f; }
-float odb_FieldValue::tresca() const { return invariantOf(block_, row_, odb_detail::kTresca); }
-float odb_FieldValue::press() const { return invariantOf(block_, row_, odb_detail::kPress); }
-float odb_FieldValue::inv3() const { return invariantOf(block_, row_, odb_detail::kInv3); }
-float odb_FieldValue::maxPrincipal() const { return invariantOf(block_, row_, odb_detail::kMaxPrincipal); }
-float odb_FieldValue::midPrincipal() const { return invariantOf(block_, row_, odb_detail::kMidPrincipal); }
-float odb_FieldValue::minPrincipal() const { return invariantOf(block_, row_, odb_detail::kMinPrincipal); }
-float odb_FieldValue::maxInPlanePrincipal() const { return invariantOf(block_, row_, odb_detail::kMaxInPlane); }
-float odb_FieldValue::minInPlanePrincipal() const { return invariantOf(block_, row_, odb_detail::kMinInPlane); }
-float odb_FieldValue::outOfPlanePrincipal() const { return invariantOf(block_, row_, odb_detail::kOutOfPlane); }
+float odb_FieldValue::tresca() const {
+    return odb_detail::trescaOf({maxPrincipal(), midPrincipal(), minPrincipal()});
+}
+float odb_FieldValue::press() const { return odb_detail::pressOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::inv3() const { return solvedOf(block_, row_, odb_detail::kInv3); }
+float odb_FieldValue::maxPrincipal() const { return solvedOf(block_, row_, odb_detail::kMaxPrincipal); }
+float odb_FieldValue::midPrincipal() const { return solvedOf(block_, row_, odb_detail::kMidPrincipal); }
+float odb_FieldValue::minPrincipal() const { return solvedOf(block_, row_, odb_detail::kMinPrincipal); }
+float odb_FieldValue::maxInPlanePrincipal() const { return odb_detail::maxInPlaneOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::minInPlanePrincipal() const { return odb_detail::minInPlaneOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::outOfPlanePrincipal() const { return odb_detail::outOfPlaneOf(blockOf(block_).tensor(row_)); }
 
 odb_String odb_FieldValue::baseElementType() const { return blockOf(block_).meta->info.baseElementType; }
 
