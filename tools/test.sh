@@ -41,4 +41,5 @@ done
 tools/windows-check.sh
 # --- end of release builds ---
 tools/fuzz.sh 20  # (reliability) each fuzz target for 20 s; a crash, leak or hang fails
+tools/damage.sh 2000 "$jobs" 1  # (reliability) damaged copies of real databases, fixed seed
 bench/run.sh --smoke  # (benchmark) a small database, seconds: keeps the benchmark building and running

@@ -15,6 +15,7 @@ namespace odb_detail {
 namespace {
 
 const char* kUnreadable = "cannot be read (the file is damaged)";
+const char* kInvalidType = "damaged: its type is not valid";
 const char* kOnlyStoredHere =
     "; only contiguous and compact datasets, stored in the database file itself, are read";
 
@@ -45,6 +46,45 @@ bool byteSize(hssize_t count, hid_t type, hsize_t& bytes) {
     if (count > 0 && size > static_cast<hsize_t>(-1) / static_cast<hsize_t>(count)) return false;
     bytes = static_cast<hsize_t>(count) * size;
     return true;
+}
+
+/// Whether the bits of a number type lie inside its bytes: the library's
+/// conversions trust them and read beyond the value where they don't.
+bool validBits(hid_t type) {
+    const size_t size = H5Tget_size(type);
+    const size_t precision = H5Tget_precision(type);
+    const int offset = H5Tget_offset(type);
+    return size >= 1 && size <= 16 && precision >= 1 && offset >= 0 &&
+           static_cast<size_t>(offset) + precision <= 8 * size;
+}
+
+/// Whether the fields of a floating type lie inside its precision.
+bool validFloat(hid_t type) {
+    size_t sign = 0, exponentAt = 0, exponentBits = 0, mantissaAt = 0, mantissaBits = 0;
+    if (!validBits(type) ||
+        H5Tget_fields(type, &sign, &exponentAt, &exponentBits, &mantissaAt, &mantissaBits) < 0)
+        return false;
+    const size_t precision = H5Tget_precision(type);
+    return sign < precision && exponentBits >= 1 && exponentBits <= 15 &&
+           exponentAt + exponentBits <= precision && mantissaBits >= 1 &&
+           mantissaAt + mantissaBits <= precision;
+}
+
+/// Whether a type whose values the reader converts is sound; the others it
+/// refuses by their class, without converting them.
+bool validType(hid_t type) {
+    switch (H5Tget_class(type)) {
+        case H5T_INTEGER: return validBits(type);
+        case H5T_FLOAT: return validFloat(type);
+        case H5T_ENUM: {
+            const DatatypeHandle base(H5Tget_super(type));
+            return base.valid() && H5Tget_class(base.get()) == H5T_INTEGER &&
+                   validBits(base.get()) && H5Tget_size(base.get()) == H5Tget_size(type);
+        }
+        case H5T_STRING: return H5Tget_size(type) > 0 && H5Tget_strpad(type) >= 0;
+        case H5T_NO_CLASS: return false;
+        default: return true;
+    }
 }
 
 /// The type in memory that the reader converts values of `type` to; negative
@@ -138,6 +178,7 @@ void MetadataWalk::attribute(hid_t object, const std::string& name,
     const hssize_t count = H5Sget_simple_extent_npoints(space.get());
     hsize_t declared = 0;
     if (!byteSize(count, type.get(), declared)) fail(member, kUnreadable);
+    if (!validType(type.get())) fail(member, kInvalidType);
     DatatypeHandle owned;
     const hid_t memType = memoryType(type.get(), owned);
     if (count == 0 || memType < 0) return;
@@ -167,6 +208,7 @@ void MetadataWalk::dataset(hid_t id, const std::string& path) {
     const hssize_t count = H5Sget_simple_extent_npoints(space.get());
     hsize_t declared = 0;
     if (!byteSize(count, type.get(), declared)) fail(path, kUnreadable);
+    if (!validType(type.get())) fail(path, kInvalidType);
     storage(id, path, layout, declared);
     readEnds(id, type.get(), space.get(), count, path);
 }

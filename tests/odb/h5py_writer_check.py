@@ -207,8 +207,10 @@ def breach(f, name):
     f[path]["instances"] = texts(instances)
 
 
-def main(path, breach_name=None):
-    with h5py.File(path, "w") as f:
+def main(path, breach_name=None, libver="earliest"):
+    """Writes the database; `libver` is h5py's file format bound ("earliest",
+    h5py's default, or "latest")."""
+    with h5py.File(path, "w", libver=libver) as f:
         f.attrs["formatVersion"] = 2
         f.attrs["name"] = text("plate")
         assembly = f.create_group("assembly")

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "e2e.h"
+#include "hdf5_handles.h"
 #include "hdf5_tamper.h"
 #include "odb_Exception.h"
 #include "storage.h"
@@ -277,6 +278,83 @@ TEST(StorageMalformed, DamagedBytesNeverCrash) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+/// Writes a file in the oldest format (no checksums, as h5py writes by
+/// default) with `make`, then puts `to` where `from` first stands: damage the
+/// library does not notice on its own.
+void writePatched(const std::string& path, const std::function<void(hid_t)>& make,
+                  const std::string& from, const std::string& to) {
+    {
+        const odb_detail::FileHandle file(
+            H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
+        ASSERT_TRUE(file.valid());
+        make(file.get());
+    }
+    std::string bytes = fileBytes(path);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+/// Dataset "/labels" of two 32-bit integers stored compact, inside its object header.
+void makeCompactLabels(hid_t file) {
+    const hsize_t two = 2;
+    const odb_detail::DataspaceHandle space(H5Screate_simple(1, &two, nullptr));
+    const odb_detail::PropertyListHandle creation(H5Pcreate(H5P_DATASET_CREATE));
+    ASSERT_GE(H5Pset_layout(creation.get(), H5D_COMPACT), 0);
+    const odb_detail::DatasetHandle labels(H5Dcreate2(
+        file, "/labels", H5T_STD_I32LE, space.get(), H5P_DEFAULT, creation.get(), H5P_DEFAULT));
+    const int values[] = {0x51525354, 0x55565758};
+    ASSERT_GE(H5Dwrite(labels.get(), H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values), 0);
+}
+
+/// Attribute "formatVersion" of the root: 2, a 32-bit integer.
+void makeVersion(hid_t file) {
+    const odb_detail::DataspaceHandle space(H5Screate(H5S_SCALAR));
+    const odb_detail::AttributeHandle version(H5Acreate2(file, "formatVersion", H5T_STD_I32LE,
+                                                         space.get(), H5P_DEFAULT, H5P_DEFAULT));
+    const int two = 2;
+    ASSERT_GE(H5Awrite(version.get(), H5T_NATIVE_INT, &two), 0);
+}
+
+/// Damage that made the library copy or convert beyond a value's bytes: a
+/// compact dataset storing fewer bytes than its values take (it copied them
+/// out of a buffer of the stored size), and an integer type with more bits
+/// than bytes (its conversion read past the value). Such reads crash or not
+/// depending on what lies beyond, so they must be refused before any is made.
+TEST(StorageMalformed, ValuesBeyondTheirStoredBytesAreNeverRead) {
+    const std::string values("\x54\x53\x52\x51\x58\x57\x56\x55", 8);
+    // The layout message: version 3, class 0 (compact), the size in two bytes, the values.
+    const std::string compact = std::string("\x03\x00\x08\x00", 4) + values;
+    // The type of a signed 32-bit little-endian integer: class and version,
+    // flags, its size in four bytes, its bit offset and precision in two each.
+    const std::string int32("\x10\x08\x00\x00\x04\x00\x00\x00\x00\x00\x20\x00", 12);
+    struct Case {
+        const char* what;
+        std::function<void(hid_t)> make;
+        std::string from, to, message;  // after "<file>: "
+    } cases[] = {
+        {"compact values stored in 0 bytes", makeCompactLabels, compact,
+         std::string("\x03\x00\x00\x00", 4) + values,
+         "/labels: damaged: declares 8 bytes of values, but stores only 0"},
+        {"compact values undamaged", makeCompactLabels, compact, compact,
+         "not a database file (no attribute formatVersion at the root)"},
+        {"an integer of 1024 bits in 4 bytes", makeVersion, int32,
+         int32.substr(0, 10) + std::string("\x00\x04", 2),
+         "/@formatVersion: damaged: its type is not valid"},
+        {"an integer whose bits start beyond its bytes", makeVersion, int32,
+         int32.substr(0, 8) + std::string("\x40\x00\x20\x00", 4),
+         "/@formatVersion: damaged: its type is not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string path = dir.file("patched.odb");
+        writePatched(path, c.make, c.from, c.to);
+        EXPECT_EQ(readAllMessage(path), path + ": " + c.message);
+    }
 }
 
 }  // namespace
