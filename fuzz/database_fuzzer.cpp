@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 #include "config.h"
 #include "odb.h"
@@ -134,25 +132,20 @@ void switchEverythingOn() {
     per = 10.0;
 }
 
-odb_Odb& open(const odb_String& path, const std::string& upgraded) {
+odb_Odb& open(const odb_String& path) {
     if (!isUpgradeRequiredForOdb(path)) return openOdb(path, true, false);
-    upgradeOdb(path, odb_String(upgraded.c_str()));
-    return openOdb((upgraded + ".odb").c_str(), true, false);
+    const odb_String upgraded = (scratchDirectory() + "/upgraded").c_str();
+    upgradeOdb(path, upgraded);
+    return openOdb(upgraded.CStr() + std::string(".odb"), true, false);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // A new name for every input: the layer checks a file once while it keeps
-    // its name, identity, size and times, and a rewrite within one tick of
-    // the file system's clock may keep them all.
-    static unsigned long inputs = 0;
-    const std::string number = std::to_string(inputs++);
-    const std::string path = writeScratchFile("input" + number + ".odb", data, size);
-    const std::string upgraded = scratchDirectory() + "/upgraded" + number;
+    const odb_String path = writeScratchFile("input.odb", data, size).c_str();
     odb_initializeAPI();
     try {
-        odb_Odb& odb = open(path.c_str(), upgraded);
+        odb_Odb& odb = open(path);
         readModel(odb);
         switchEverythingOn();
         walkWithProgram(odb);
@@ -160,7 +153,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const odb_Exception&) {
     }
     odb_finalizeAPI();
-    std::remove(path.c_str());
-    std::remove((upgraded + ".odb").c_str());
     return 0;
 }

@@ -7,13 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <new>
-#include <deque>
-#include <tuple>
 
 #include "odb_Exception.h"
 
@@ -24,8 +20,8 @@ namespace {
 /// How long the child may go without a heartbeat; a legitimate check sends
 /// one for every object, however large the file.
 constexpr int kIdleLimitSeconds = 10;
-/// How many passed files are remembered: a run opens one or two.
-constexpr size_t kRemembered = 4;
+/// Room for the verdict: a message naming a file and a member.
+constexpr size_t kVerdictReserve = 8192;
 /// The least time between two heartbeats on the pipe.
 constexpr std::chrono::milliseconds kHeartbeatInterval(100);
 
@@ -41,19 +37,6 @@ constexpr char kFailed = 'F';  // followed by the message
 [[noreturn]] void failUnchecked(const std::string& path) {
     throw odb_Exception(
         odb_String(path + ": cannot be checked (no process could be started for it)"));
-}
-
-/// What tells one state of a file from another.
-using Identity = std::tuple<std::string, dev_t, ino_t, off_t, long, long, long, long>;
-
-Identity identity(const std::string& path, const struct stat& status) {
-    return Identity(path, status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
-                    status.st_mtim.tv_nsec, status.st_ctim.tv_sec, status.st_ctim.tv_nsec);
-}
-
-std::deque<Identity>& passed() {
-    static std::deque<Identity> files;
-    return files;
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -92,7 +75,9 @@ void writeAll(int fd, const std::string& bytes) {
     _exit(0);
 }
 
-/// Reads the child's pipe to its end; false when it stayed silent too long.
+/// Reads the child's pipe to its end, keeping the verdict without the
+/// heartbeats in `verdict` (of static storage: reading it must allocate
+/// nothing, see the header); false when the child stayed silent too long.
 bool readVerdict(int fd, std::string& verdict) {
     char buffer[4096];
     for (;;) {
@@ -103,7 +88,10 @@ bool readVerdict(int fd, std::string& verdict) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return true;
-        verdict.append(buffer, static_cast<size_t>(n));
+        for (ssize_t i = 0; i < n; ++i) {
+            const bool heartbeat = verdict.empty() && buffer[i] == kAlive;
+            if (!heartbeat && verdict.size() < verdict.capacity()) verdict.push_back(buffer[i]);
+        }
     }
 }
 
@@ -118,6 +106,14 @@ int reap(pid_t child) {
 void runChecked(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) failUnchecked(path);
+    // Made once and never freed, before any fork: the caller's repetition
+    // must start from the heap the child had.
+    static std::string& verdict = *[] {
+        std::string* made = new std::string;
+        made->reserve(kVerdictReserve);
+        return made;
+    }();
+    verdict.clear();
     // The child gets a copy of every stream buffer: emptied first, nothing
     // the program has written can come out twice, however the child ends.
     std::fflush(nullptr);
@@ -132,7 +128,6 @@ void runChecked(const std::string& path, const std::function<void(const Heartbea
         runChild(fds[1], check);
     }
     close(fds[1]);
-    std::string verdict;
     const bool finished = readVerdict(fds[0], verdict);
     close(fds[0]);
     if (!finished) kill(child, SIGKILL);
@@ -140,12 +135,10 @@ void runChecked(const std::string& path, const std::function<void(const Heartbea
     if (!finished)
         failDamaged(path, "reading its structure made no progress for " +
                               std::to_string(kIdleLimitSeconds) + " s");
-    const size_t start = verdict.find_first_not_of(kAlive);
-    const std::string said = start == std::string::npos ? "" : verdict.substr(start);
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (exited && !said.empty() && said[0] == kFailed)
-        throw odb_Exception(odb_String(said.substr(1)));
-    if (!exited || said != std::string(1, kPassed))
+    if (exited && !verdict.empty() && verdict[0] == kFailed)
+        throw odb_Exception(odb_String(verdict.c_str() + 1));
+    if (!exited || verdict.size() != 1 || verdict[0] != kPassed)
         failDamaged(path, "its structure could not be read safely");
 }
 
@@ -157,12 +150,7 @@ void runGuardedCheck(const std::string& path,
     if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return;
     if (!S_ISREG(status.st_mode))
         throw odb_Exception(odb_String(path + ": is not a regular file, not a database file"));
-    const Identity file = identity(path, status);
-    std::deque<Identity>& remembered = passed();
-    if (std::find(remembered.begin(), remembered.end(), file) != remembered.end()) return;
     runChecked(path, check);
-    remembered.push_back(file);
-    if (remembered.size() > kRemembered) remembered.pop_front();
 }
 
 }  // namespace odb_detail

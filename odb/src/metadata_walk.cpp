@@ -39,6 +39,11 @@ herr_t collectAttribute(hid_t, const char* name, const H5A_info_t*, void* names)
     return collect(name, *static_cast<Names*>(names));
 }
 
+/// The start of the message for values the file does not hold.
+std::string declares(hsize_t bytes) {
+    return "damaged: declares " + std::to_string(bytes) + " bytes of values, but ";
+}
+
 /// Bytes that `count` values of `type` take; false when that overflows.
 bool byteSize(hssize_t count, hid_t type, hsize_t& bytes) {
     const size_t size = H5Tget_size(type);
@@ -178,6 +183,7 @@ void MetadataWalk::attribute(hid_t object, const std::string& name,
     const hssize_t count = H5Sget_simple_extent_npoints(space.get());
     hsize_t declared = 0;
     if (!byteSize(count, type.get(), declared)) fail(member, kUnreadable);
+    if (declared > fileSize_) fail(member, declares(declared) + "the file ends before them");
     if (!validType(type.get())) fail(member, kInvalidType);
     DatatypeHandle owned;
     const hid_t memType = memoryType(type.get(), owned);
@@ -217,13 +223,12 @@ void MetadataWalk::storage(hid_t id, const std::string& path, H5D_layout_t layou
                            hsize_t declared) {
     if (declared == 0) return;
     const hsize_t stored = H5Dget_storage_size(id);
-    const std::string declares =
-        "damaged: declares " + std::to_string(declared) + " bytes of values, but ";
-    if (stored < declared) fail(path, declares + "stores only " + std::to_string(stored));
+    if (stored < declared)
+        fail(path, declares(declared) + "stores only " + std::to_string(stored));
     if (layout != H5D_CONTIGUOUS) return;
     const haddr_t offset = H5Dget_offset(id);
     if (offset == HADDR_UNDEF || offset > fileSize_ || declared > fileSize_ - offset)
-        fail(path, declares + "the file ends before them");
+        fail(path, declares(declared) + "the file ends before them");
 }
 
 /// Reads the first and the last value as the reader will convert them, so

@@ -328,13 +328,15 @@ std::unique_ptr<StorageFile> read(const std::string& path, bool olderToo) {
     return std::make_unique<Hdf5StorageFile>(path, std::move(file), version, std::move(info));
 }
 
-/// Before this process parses any of the file: its whole metadata walked, then
-/// everything the open reads, in a guarded child.
+/// Before this process parses any of the file: its whole metadata walked,
+/// then everything the open reads, in a guarded child; then the same walk
+/// here, so that what follows here repeats the child (see guarded_check.h).
 void guard(const std::string& path) {
     runGuardedCheck(path, [&path](const Heartbeat& heartbeat) {
         walkMetadata(path, heartbeat);
         read(path, true);
     });
+    walkMetadata(path, [] {});
 }
 
 std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,37 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
 
 // The reader never rejects a configuration: whatever the bytes, the keywords
 // it finds decide, and the run completes.
+// A copy of h5py's database (its default, oldest file format) that the
+// damage loop (tools/damage_loop.py) found crashing the HDF5 library inside
+// H5Aopen: the size of a block attribute's dataspace, 8, made 65288, so the
+// library copied the attribute's value from far beyond its object header.
+// Whether that copy meets mapped memory depends on the process, so what is
+// required is the end: status 1 with the report, or a complete run.
+TEST(BadInputTest, DamageFoundByTheDamageLoopNeverCrashes) {
+    ScratchDir dir;
+    const std::string command = std::string("\"") + H5PY_PYTHON + "\" \"" + H5PY_WRITER_CHECK +
+                                "\" \"" + dir.file("model.odb") + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string bytes = dir.read("model.odb");
+    // The attribute message after block 1's instance name: its version, its
+    // name's size, its type's and its dataspace's sizes.
+    const std::string header("PLATE-2\0\x0c\x00\x30\x00\0\0\0\0\x01\x00\x10\x00\x08\x00\x08\x00",
+                             24);
+    const size_t at = bytes.find(header);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + header.size() - 1] = '\xff';
+    dir.write("model.odb", bytes);
+    dir.write("config.txt", configText({"EXTRACT_MASS", "EXTRACT_FIELD", "EXTRACT_ALL"}));
+    const RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
+    if (run.status == 1) {
+        EXPECT_EQ(run.err.rfind("model.odb: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(kFailureReport), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("paramsdone.txt")));
+    } else {
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
 TEST(BadInputTest, ConfigurationOfAnyContentLetsTheRunComplete) {
     const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\r\n\x80\x81", 16);
     struct Case {
