@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -124,8 +125,7 @@ private:
     void attribute(hid_t object, const std::string& name, const std::string& member);
     void dataset(hid_t id, const std::string& path);
     void storage(hid_t id, const std::string& path, H5D_layout_t layout, hsize_t declared);
-    void readEnds(hid_t id, hid_t type, hid_t space, hssize_t count,
-                  const std::string& path) const;
+    void convertOne(hid_t type, hssize_t count, const std::string& path) const;
 
     const std::string& file_;
     hsize_t fileSize_;
@@ -216,7 +216,7 @@ void MetadataWalk::dataset(hid_t id, const std::string& path) {
     if (!byteSize(count, type.get(), declared)) fail(path, kUnreadable);
     if (!validType(type.get())) fail(path, kInvalidType);
     storage(id, path, layout, declared);
-    readEnds(id, type.get(), space.get(), count, path);
+    convertOne(type.get(), count, path);
 }
 
 void MetadataWalk::storage(hid_t id, const std::string& path, H5D_layout_t layout,
@@ -231,28 +231,15 @@ void MetadataWalk::storage(hid_t id, const std::string& path, H5D_layout_t layou
         fail(path, declares(declared) + "the file ends before them");
 }
 
-/// Reads the first and the last value as the reader will convert them, so
-/// that the conversion of this type runs here first.
-void MetadataWalk::readEnds(hid_t id, hid_t type, hid_t space, hssize_t count,
-                            const std::string& path) const {
+/// Converts one value of the dataset's type as the reader will convert its
+/// values, so that the conversion of this type runs here first; without
+/// reading the file, whose data are plain bytes once their storage is checked.
+void MetadataWalk::convertOne(hid_t type, hssize_t count, const std::string& path) const {
     DatatypeHandle owned;
     const hid_t memType = memoryType(type, owned);
     if (count <= 0 || memType < 0) return;
-    const int rank = H5Sget_simple_extent_ndims(space);
-    if (rank < 0) fail(path, kUnreadable);
-    std::vector<hsize_t> dims(static_cast<size_t>(rank));
-    if (rank > 0 && H5Sget_simple_extent_dims(space, dims.data(), nullptr) < 0)
-        fail(path, kUnreadable);
-    const hsize_t ends = count > 1 ? 2 : 1;
-    std::vector<hsize_t> points(dims.size() * ends, 0);
-    for (size_t d = 0; ends == 2 && d < dims.size(); ++d) points[dims.size() + d] = dims[d] - 1;
-    const DataspaceHandle selection(H5Scopy(space));
-    const DataspaceHandle memory(H5Screate_simple(1, &ends, nullptr));
-    if (!selection.valid() || !memory.valid() ||
-        (rank > 0 && H5Sselect_elements(selection.get(), H5S_SELECT_SET, ends, points.data()) < 0))
-        fail(path, kUnreadable);
-    std::vector<char> buffer(ends * H5Tget_size(memType));
-    if (H5Dread(id, memType, memory.get(), selection.get(), H5P_DEFAULT, buffer.data()) < 0)
+    std::vector<char> value(std::max(H5Tget_size(type), H5Tget_size(memType)), 0);
+    if (H5Tconvert(type, memType, 1, value.data(), nullptr, H5P_DEFAULT) < 0)
         fail(path, kUnreadable);
 }
 

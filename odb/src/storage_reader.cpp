@@ -328,6 +328,12 @@ std::unique_ptr<StorageFile> read(const std::string& path, bool olderToo) {
     return std::make_unique<Hdf5StorageFile>(path, std::move(file), version, std::move(info));
 }
 
+/// The format version of the file at `path`, unguarded.
+int readVersionOf(const std::string& path) {
+    FileHandle file;
+    return readVersion(openReadOnly(path, file));
+}
+
 /// Before this process parses any of the file: its whole metadata walked,
 /// then everything the open reads, in a guarded child; then the same walk
 /// here, so that what follows here repeats the child (see guarded_check.h).
@@ -347,9 +353,11 @@ std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {
 }  // namespace
 
 int storageVersion(const std::string& path) {
-    guard(path);
-    FileHandle file;
-    return readVersion(openReadOnly(path, file));
+    // The version alone touches the root and one attribute of it: the child
+    // reads just that, and this process repeats it. The walk comes with the
+    // open, which every version check here precedes.
+    runGuardedCheck(path, [&path](const Heartbeat&) { readVersionOf(path); });
+    return readVersionOf(path);
 }
 
 std::unique_ptr<StorageFile> openStorage(const std::string& path) {
