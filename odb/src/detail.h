@@ -145,7 +145,7 @@ struct RowIndex {
 
 /// A field output's blocks while anything holds them. Rows are numbered
 /// through all blocks in block order (global rows).
-struct FieldContent : std::enable_shared_from_this<FieldContent>, HandleCount {
+struct FieldContent final : std::enable_shared_from_this<FieldContent>, HandleCount {
     FieldContent(std::shared_ptr<const FieldMeta> field,
                  const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas, FileAddress where);
     FieldContent(const FieldContent&) = delete;
