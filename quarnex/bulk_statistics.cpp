@@ -49,8 +49,8 @@ public:
         const int n = static_cast<int>(entries_.size());
         if (n == 0) return;
         const int rank = percentileRank(per, n);
-        if (engg_min) enggMin = engineeringMin(entries_.data(), n, rank, range_.min);
-        if (engg_max) enggMax = engineeringMax(entries_.data(), n, rank, range_.max);
+        engineeringValues(entries_.data(), n, rank, {engg_min, engg_max, range_.min, range_.max},
+                          enggMin, enggMax);
     }
 
 private:

@@ -21,4 +21,26 @@ double engineeringMax(float* list, int n, int p, double plainMax);
 double engineeringMin(double* list, int n, int p, double plainMin);
 double engineeringMin(float* list, int n, int p, double plainMin);
 
+/// What a caller asks of one list: each direction, with the plain extreme that
+/// stands for it at rank 0.
+struct EngineeringRequest {
+    bool min;
+    bool max;
+    double plainMin;
+    double plainMax;
+};
+
+/// The engineering minimum, then the maximum, of list[0..n) on one list, each
+/// only when the request asks for it (the other output is left as it is): the
+/// same values, bit for bit, that `engineeringMin` followed by
+/// `engineeringMax` give on the list as it stands. Long lists are ranked by
+/// buckets of their values' order keys, which reads the list without moving
+/// it; where the result could depend on the order a selection leaves behind
+/// (a zero of either sign, or a not-a-number, at the rank) the two
+/// selections run instead. Reorders the list in place only then.
+void engineeringValues(double* list, int n, int p, const EngineeringRequest& request,
+                       double& enggMin, double& enggMax);
+void engineeringValues(float* list, int n, int p, const EngineeringRequest& request,
+                       double& enggMin, double& enggMax);
+
 #endif

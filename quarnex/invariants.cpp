@@ -37,10 +37,10 @@ GroupValues invariantStatistics(const odb_SequenceFieldValue& values, int index,
         takeExtremes(v, statistics.max, statistics.min);
         list[k] = v;
     }
-    if (engg_min && statistics.min != DBL_MAX)
-        statistics.enggMin = engineeringMin(list.data(), n, p, statistics.min);
-    if (engg_max && statistics.max != -DBL_MAX)
-        statistics.enggMax = engineeringMax(list.data(), n, p, statistics.max);
+    const EngineeringRequest request = {engg_min && statistics.min != DBL_MAX,
+                                        engg_max && statistics.max != -DBL_MAX, statistics.min,
+                                        statistics.max};
+    engineeringValues(list.data(), n, p, request, statistics.enggMin, statistics.enggMax);
     return statistics;
 }
 

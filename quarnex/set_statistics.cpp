@@ -81,8 +81,7 @@ void takeComponents(odb_Enum::odb_DataTypeEnum dataType, int slotsFilled, SetSta
 void selectEngineering(std::vector<double>& list, int p, double max, double min, double& enggMax,
                        double& enggMin) {
     const int count = static_cast<int>(list.size());
-    if (engg_min) enggMin = engineeringMin(list.data(), count, p, min);
-    if (engg_max) enggMax = engineeringMax(list.data(), count, p, max);
+    engineeringValues(list.data(), count, p, {engg_min, engg_max, min, max}, enggMin, enggMax);
 }
 
 void selectAllEngineering(SetStatistics& set, WorkingLists& lists, int p) {

@@ -1,7 +1,13 @@
 // The percentile rank and the engineering selections.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -115,6 +121,113 @@ TEST(EngineeringTest, SelectionStaysInsideTheList) {
     EXPECT_EQ(engineeringMin(padded.data() + 1, 5, 9, 1), 5);
     EXPECT_EQ(padded.front(), -100);
     EXPECT_EQ(padded.back(), 100);
+}
+
+// The selections as they stood before the buckets: the reference that
+// `engineeringValues` must match bit for bit.
+template <class T, class Before>
+double referenceRank(T* list, int n, int p, double plain, Before before) {
+    if (n <= 0 || p <= 0) return plain;
+    p = std::min(p, n);
+    T* numbersEnd = std::partition(list, list + n, [](T v) { return !std::isnan(v); });
+    T* nth = list + (p - 1);
+    if (nth < numbersEnd) std::nth_element(list, nth, numbersEnd, before);
+    return static_cast<double>(*nth);
+}
+
+template <class T>
+void referenceValues(std::vector<T> list, int p, const EngineeringRequest& request,
+                     double& enggMin, double& enggMax) {
+    const int n = static_cast<int>(list.size());
+    if (request.min) enggMin = referenceRank(list.data(), n, p, request.plainMin, std::less<T>());
+    if (request.max)
+        enggMax = referenceRank(list.data(), n, p, request.plainMax,
+                                [](T a, T b) { return maxfunction(a, b); });
+}
+
+std::string printed(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+void expectSameBits(double actual, double expected) {
+    EXPECT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0)
+        << printed(actual) << " against " << printed(expected);
+    EXPECT_EQ(printed(actual), printed(expected));
+}
+
+// One generated list: each entry drawn by `draw` from the generator.
+struct ListKind {
+    const char* name;
+    double (*draw)(std::mt19937& random);
+};
+
+double anyNumber(std::mt19937& random) {
+    return std::uniform_real_distribution<double>(-1e3, 1e3)(random);
+}
+double fewValues(std::mt19937& random) { return static_cast<double>(random() % 5); }
+double signedZero(std::mt19937& random) { return random() % 2 ? 0.0 : -0.0; }
+double zerosInTheMiddle(std::mt19937& random) {
+    const double values[] = {-2, -1, -0.0, 0.0, 0.0, -0.0, 1, 2};
+    return values[random() % 8];
+}
+double someNotANumber(std::mt19937& random) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    switch (random() % 10) {
+        case 0: return nan;
+        case 1: return -nan;
+        default: return anyNumber(random);
+    }
+}
+double someInfinite(std::mt19937& random) {
+    const double inf = std::numeric_limits<double>::infinity();
+    switch (random() % 6) {
+        case 0: return inf;
+        case 1: return -inf;
+        default: return anyNumber(random);
+    }
+}
+double oneOctave(std::mt19937& random) {
+    return std::uniform_real_distribution<double>(1.0, 2.0)(random);
+}
+
+template <class T>
+void expectLikeTheReference(const std::vector<T>& values, int p) {
+    const EngineeringRequest requests[] = {
+        {true, true, -7, 7}, {true, false, -7, 7}, {false, true, -7, 7}};
+    for (const EngineeringRequest& request : requests) {
+        SCOPED_TRACE(::testing::Message() << "min " << request.min << ", max " << request.max);
+        double expectedMin = 11, expectedMax = 13, enggMin = 11, enggMax = 13;
+        referenceValues(values, p, request, expectedMin, expectedMax);
+        std::vector<T> list = values;
+        engineeringValues(list.data(), static_cast<int>(list.size()), p, request, enggMin,
+                          enggMax);
+        expectSameBits(enggMin, expectedMin);
+        expectSameBits(enggMax, expectedMax);
+    }
+}
+
+TEST(EngineeringTest, ValuesMatchTheSelectionsBitForBit) {
+    const ListKind kinds[] = {
+        {"numbers", anyNumber},        {"ties", fewValues},
+        {"zeros", signedZero},         {"zeros in the middle", zerosInTheMiddle},
+        {"not a number", someNotANumber}, {"infinities", someInfinite},
+        {"one octave", oneOctave},
+    };
+    std::mt19937 random(20261215);
+    for (const ListKind& kind : kinds) {
+        for (const int n : {1, 100000}) {
+            std::vector<double> values(static_cast<std::size_t>(n));
+            for (double& v : values) v = kind.draw(random);
+            const std::vector<float> floats(values.begin(), values.end());
+            for (const int p : {0, 1, percentileRank(5, n), n / 2, n - n / 20, n, n + 3}) {
+                SCOPED_TRACE(::testing::Message() << kind.name << ", n " << n << ", p " << p);
+                expectLikeTheReference(values, p);
+                expectLikeTheReference(floats, p);
+            }
+        }
+    }
 }
 
 }  // namespace
