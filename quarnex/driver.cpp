@@ -2,15 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "config.h"
 #include "file_checks.h"
+#include "file_failure.h"
 #include "result_file.h"
 #include "run_lock.h"
 #include "step_walk.h"
@@ -131,9 +133,9 @@ bool asksForRun(const CommandLine& line) {
 }
 
 // A result file that can't be written must not let the run look complete.
-[[noreturn]] void failResultFile(const char* name, const char* failure = "written") {
-    std::cerr << "**ERROR** " << kResultFileKind << name << " could not be " << failure << std::endl;
-    std::exit(1);
+// `error` is the system's reason.
+[[noreturn]] void failResultFile(const char* name, int error, const char* failure = "written") {
+    failFile(std::string(kResultFileKind) + name + " in " + workingDirectory(), failure, error);
 }
 
 // "-e" only checks that the root assembly knows the set; the walk still covers
@@ -184,10 +186,10 @@ odb_Odb& openDatabase(const CommandLine& line) {
 // (a directory the program may not change) stops the run before "params.txt"
 // is touched.
 void removeDoneFile() {
-    std::remove(kDoneFile);
+    const int error = std::remove(kDoneFile) == 0 ? 0 : errno;
     struct stat info;
     if (stat(kDoneFile, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    failResultFile(kDoneFile, "removed");
+    failResultFile(kDoneFile, error, "removed");
 }
 
 // A line that can't be written stops the walk where it is: the file already
@@ -197,18 +199,19 @@ void walk(odb_Odb& odb, ResultFile& results) {
         odbE_printFullOdb(odb, results.stream());
     } catch (const std::ios_base::failure&) {
         odb.close();
-        failResultFile(kResultFile);
+        failResultFile(kResultFile, results.error());
     }
 }
 
 void writeDoneFile() {
-    std::ofstream done(kDoneFile);
-    done << "Done\n";
-    done.close();
-    if (done) return;
-    // A marker without "Done" in it still looks like a finished run.
-    std::remove(kDoneFile);
-    failResultFile(kDoneFile);
+    ResultFile done(kDoneFile);
+    if (done.isOpen()) {
+        done.stream() << "Done\n";
+        if (done.close()) return;
+        // A marker without "Done" in it still looks like a finished run.
+        std::remove(kDoneFile);
+    }
+    failResultFile(kDoneFile, done.error());
 }
 
 }  // namespace
@@ -229,11 +232,11 @@ int KVLmain(int argc, char** argv) {
     ResultFile results(kResultFile);
     if (!results.isOpen()) {
         odb.close();
-        failResultFile(kResultFile);
+        failResultFile(kResultFile, results.error());
     }
     walk(odb, results);
     odb.close();
-    if (!results.close()) failResultFile(kResultFile);
+    if (!results.close()) failResultFile(kResultFile, results.error());
     writeDoneFile();
     return 0;
 }

@@ -26,15 +26,19 @@ WholeLineBuffer::int_type WholeLineBuffer::overflow(int_type c) {
 
 int WholeLineBuffer::sync() {
     const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-    if (size == 0) return failed_ ? -1 : 0;
-    ssize_t written = -1;
-    if (!failed_) {
-        do {
-            written = write(fd_, pbase(), size);
-        } while (written < 0 && errno == EINTR);
+    if (size == 0) return error_ != 0 ? -1 : 0;
+    std::size_t written = 0;
+    while (error_ == 0 && written < size) {
+        const ssize_t count = write(fd_, pbase() + written, size - written);
+        if (count > 0)
+            written += static_cast<std::size_t>(count);
+        else if (count < 0 && errno != EINTR)
+            error_ = errno;
+        else if (count == 0)
+            error_ = ENOSPC;  // a file that takes no byte and says nothing
     }
     setp(line_.data(), line_.data() + line_.size());
-    if (written >= 0 && static_cast<std::size_t>(written) == size) {
+    if (error_ == 0) {
         wholeLines_ += static_cast<long long>(size);
         return 0;
     }
@@ -43,12 +47,12 @@ int WholeLineBuffer::sync() {
     // such as /dev/full); the run reports the failed write either way.
     [[maybe_unused]] const bool cut =
         written > 0 && ftruncate(fd_, static_cast<off_t>(wholeLines_)) == 0;
-    failed_ = true;
     return -1;
 }
 
 ResultFile::ResultFile(const char* path)
     : fd_(open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666)),
+      error_(fd_ < 0 ? errno : 0),
       buffer_(fd_),
       stream_(&buffer_) {
     stream_.exceptions(std::ios::badbit);
@@ -61,6 +65,11 @@ ResultFile::~ResultFile() {
 bool ResultFile::close() {
     bool flushed = buffer_.pubsync() == 0;
     const bool closed = ::close(fd_) == 0;
+    if (!closed && error_ == 0) error_ = errno;
     fd_ = -1;
     return flushed && closed;
+}
+
+int ResultFile::error() const {
+    return buffer_.error() != 0 ? buffer_.error() : error_;
 }

@@ -5,15 +5,19 @@
 #include <streambuf>
 #include <vector>
 
-/// The stream buffer of "params.txt": it keeps the line being written and
-/// hands it to the file in one write call when the line ends (the flush of end
-/// of line), so a run killed between two lines leaves only whole lines. A
-/// write that fails or falls short cuts the file back to the end of its last
-/// whole line, and every write after it fails.
+/// The stream buffer of a result file: it keeps the line being written and
+/// hands it to the file when the line ends (the flush of end of line), in one
+/// write call unless the system takes fewer bytes, so a run killed between two
+/// lines leaves only whole lines. A write that fails cuts the file back to the
+/// end of its last whole line, and every write after it fails.
 class WholeLineBuffer final : public std::streambuf {
 public:
     /// Writes to the open file `fd`, which it does not own.
     explicit WholeLineBuffer(int fd) : fd_(fd) {}
+
+    /// The system's reason (an errno value) for the write that failed; 0
+    /// while none has.
+    int error() const { return error_; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -23,11 +27,11 @@ private:
     int fd_;
     std::vector<char> line_;
     long long wholeLines_ = 0;  // the file's size up to its last whole line
-    bool failed_ = false;
+    int error_ = 0;
 };
 
-/// "params.txt" as the walk writes it, created or emptied like any output
-/// file (a link is followed).
+/// A result file ("params.txt", "paramsdone.txt") as the run writes it,
+/// created or emptied like any output file (a link is followed).
 class ResultFile {
 public:
     explicit ResultFile(const char* path);
@@ -42,9 +46,13 @@ public:
     std::ostream& stream() { return stream_; }
     /// Closes the file; false when a line or the close failed.
     bool close();
+    /// The system's reason (an errno value) for the first failure of the
+    /// open, a write or the close; 0 while there is none.
+    int error() const;
 
 private:
     int fd_;
+    int error_;  // of the open or the close
     WholeLineBuffer buffer_;
     std::ostream stream_;
 };

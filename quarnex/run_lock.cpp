@@ -13,25 +13,16 @@ void lockWorkingDirectory() {}
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <string>
+
+#include "file_failure.h"
 
 namespace {
 
-const char* const kCannotLock = " could not be locked";
+const char* const kDirectoryKind = "working directory ";
 
-// The directory as the user can find it again, even when the run was started
-// through a relative or linked path.
-std::string shownDirectory() {
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::current_path(error);
-    return error ? std::string(".") : directory.string();
-}
-
-[[noreturn]] void failLock(const char* why) {
-    std::cerr << "**ERROR** working directory " << shownDirectory() << why << std::endl;
-    std::exit(1);
+[[noreturn]] void failLock(int error) {
+    failFile(kDirectoryKind + workingDirectory(), "locked", error);
 }
 
 }  // namespace
@@ -43,12 +34,15 @@ void lockWorkingDirectory() {
     static int held = -1;
     if (held >= 0) close(held);
     held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held < 0) failLock(kCannotLock);
+    if (held < 0) failLock(errno);
     if (flock(held, LOCK_EX | LOCK_NB) == 0) return;
-    const bool busy = errno == EWOULDBLOCK;
+    const int error = errno;
     close(held);
     held = -1;
-    failLock(busy ? " is in use by another run" : kCannotLock);
+    if (error != EWOULDBLOCK) failLock(error);
+    std::cerr << "**ERROR** " << kDirectoryKind << workingDirectory() << " is in use by another run"
+              << std::endl;
+    std::exit(1);
 }
 
 #endif

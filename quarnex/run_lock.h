@@ -5,7 +5,8 @@
 /// ends: an exclusive advisory lock on the directory itself, so nothing is
 /// created for it and "params.txt" stays untouched. A lock that another run
 /// holds (or one that can't be taken) ends the process at once with a message
-/// naming the directory and status 1.
+/// naming the directory (and the system's reason when it can't be taken) and
+/// status 1.
 void lockWorkingDirectory();
 
 #endif

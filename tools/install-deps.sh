@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, and only
-# those that are missing.
+# Installs the Debian packages that are missing, of those the program needs to
+# build (`--demo`: all that `make demo` needs) or, without an argument, of
+# those the tests, the fuzz targets, the Windows check and the benchmark need
+# besides. Usage: tools/install-deps.sh [--demo]
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libhdf5-dev hdf5-tools python3-h5py python3-numpy
-          clang libclang-rt-14-dev g++-mingw-w64-x86-64 time)
+packages=(cmake make g++ libhdf5-dev)
+case "${1:-}" in
+  --demo) ;;
+  "") packages+=(libgtest-dev hdf5-tools python3-h5py python3-numpy
+                 clang libclang-rt-14-dev g++-mingw-w64-x86-64 time) ;;
+  *) echo "usage: tools/install-deps.sh [--demo]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

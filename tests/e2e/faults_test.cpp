@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -216,7 +217,7 @@ TEST(FaultsTest, LineThatDoesNotFitIsCutBackToTheLastWholeLine) {
         "( ulimit -f 64; trap '' XFSZ; \"$0\" -odb model.odb -config config.txt 2>&1;"
         " echo \"status $?\" ) | cat";
     RunResult run = runProgram("/bin/sh", dir, {"-c", script, QUARNEX_BINARY}, "sh");
-    const std::string tail = "**ERROR** result file params.txt could not be written\nstatus 1\n";
+    const std::string tail = resultFileFailure(dir, "params.txt", "written", EFBIG) + "status 1\n";
     ASSERT_GE(run.out.size(), tail.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_EQ(dir.read("params.txt"), "Step_1__Mass\t2.5\n");
@@ -256,14 +257,14 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         const char* what;
         int version;
         bool earlierResults;
-        std::string err;
+        std::string err;         // the report, unless it is of a result file:
+        const char* resultFile = nullptr;  // the one that could not be
+        const char* failure = nullptr;     // written or removed
     } cases[] = {
-        {"no earlier results", odbw::kCurrentVersion, false,
-         "**ERROR** result file params.txt could not be written\n"},
+        {"no earlier results", odbw::kCurrentVersion, false, "", "params.txt", "written"},
         {"an older database to upgrade", odbw::kOlderVersion, false,
          "upgradedOdb.odb: cannot be created\nODB Application exited with error(s)\n"},
-        {"earlier results", odbw::kCurrentVersion, true,
-         "**ERROR** result file paramsdone.txt could not be removed\n"},
+        {"earlier results", odbw::kCurrentVersion, true, "", "paramsdone.txt", "removed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,7 +287,8 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         if (!readOnly.seal(why)) GTEST_SKIP() << why;
         RunResult run = readOnly.run(kRunArgs);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, c.resultFile ? resultFileFailure(dir, c.resultFile, c.failure, EACCES)
+                                        : c.err);
         EXPECT_EQ(dir.entries(), before);
         if (c.earlierResults) {
             EXPECT_EQ(dir.read("params.txt"), "old results\n");

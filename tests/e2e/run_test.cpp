@@ -1,6 +1,7 @@
 // A whole run: the step walk with its mass lines, the upgrade of an older
 // database, and the failures that must not leave a run looking complete.
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -13,7 +14,6 @@
 namespace {
 
 const char* const kFailureReport = "ODB Application exited with error(s)\n";
-const char* const kParamsFailure = "**ERROR** result file params.txt could not be written\n";
 
 odbw::Step step(const std::string& name, double mass, std::vector<double> center = {},
                 std::vector<double> inertiaCenter = {}, std::vector<double> inertiaOrigin = {}) {
@@ -180,7 +180,8 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
         const char* label;
         void (*prepare)(const ScratchDir&);
         std::string out;  // the walk runs only when "params.txt" could be created
-        std::string err;
+        const char* file;  // the one that could not be written
+        int error;         // and why
     } cases[] = {
         {"params.txt on a full disk",
          [](const ScratchDir& dir) {
@@ -188,19 +189,19 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
              std::filesystem::create_symlink("/dev/full", dir.file("params.txt"));
          },
          // The walk stops at the first line that can't be written.
-         "Processing Step: Load Step-2\nExtracting mass properties\n", kParamsFailure},
+         "Processing Step: Load Step-2\nExtracting mass properties\n", "params.txt", ENOSPC},
         {"params.txt a directory",
          [](const ScratchDir& dir) {
              dir.write("paramsdone.txt", "Done\n");
              std::filesystem::create_directory(dir.file("params.txt"));
          },
-         "", kParamsFailure},
+         "", "params.txt", EISDIR},
         {"paramsdone.txt a directory",
          [](const ScratchDir& dir) {
              std::filesystem::create_directory(dir.file("paramsdone.txt"));
              dir.write("paramsdone.txt/keep", "");
          },
-         kMassWalk, "**ERROR** result file paramsdone.txt could not be written\n"},
+         kMassWalk, "paramsdone.txt", EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -209,7 +210,7 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
         RunResult run = runOn(dir, massModel(), {"EXTRACT_MASS"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, resultFileFailure(dir, c.file, "written", c.error));
         EXPECT_FALSE(std::filesystem::is_regular_file(dir.file("paramsdone.txt")));
     }
 }
@@ -228,7 +229,7 @@ TEST(RunTest, MarkerThatCantBeWrittenIsNotLeftBehind) {
         " echo \"status $?\" ) | cat";
     RunResult run = runProgram("/bin/sh", dir, {"-c", script, QUARNEX_BINARY}, "sh");
     const std::string tail =
-        "**ERROR** result file paramsdone.txt could not be written\nstatus 1\n";
+        resultFileFailure(dir, "paramsdone.txt", "written", EFBIG) + "status 1\n";
     ASSERT_GE(run.out.size(), tail.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_EQ(dir.read("params.txt"), "");

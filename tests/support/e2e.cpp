@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +168,13 @@ RunResult PermissionBound::bound(const std::string& program,
                                      "--inh-caps=-all", "--", program};
     line.insert(line.end(), args.begin(), args.end());
     return runProgram(kSetpriv, dir_, line, "setpriv");
+}
+
+std::string resultFileFailure(const ScratchDir& dir, const std::string& name,
+                              const std::string& failure, int error) {
+    return "**ERROR** result file " + name + " in " +
+           std::filesystem::canonical(dir.path()).string() + " could not be " + failure + ": " +
+           std::strerror(error) + "\n";
 }
 
 std::string configText(const std::vector<std::string>& lines) {

@@ -66,6 +66,12 @@ private:
     const ScratchDir& dir_;
 };
 
+/// The program's report, on standard error, of the result file `name` in
+/// `dir` that could not be `failure` ("written", "removed") for the system's
+/// reason `error` (an errno value): the file, the absolute directory, the reason.
+std::string resultFileFailure(const ScratchDir& dir, const std::string& name,
+                              const std::string& failure, int error);
+
 /// "ODB EXTRACTIONS\n" followed by each line and "\n".
 std::string configText(const std::vector<std::string>& lines);
 
