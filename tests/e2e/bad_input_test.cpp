@@ -131,6 +131,31 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
              });
          },
          "/steps/0/frames/0/fieldOutputs/0@name: " + control(7, 1)},
+        {"a line separator in a step name, written by h5py",
+         [](const ScratchDir& d) {
+             const std::string command = std::string("\"") + H5PY_PYTHON + "\" \"" +
+                                         H5PY_WRITER_CHECK + "\" \"" + d.file("model.odb") +
+                                         "\" step-line-separator";
+             ASSERT_EQ(std::system(command.c_str()), 0) << command;
+         },
+         "/steps/0@name: holds a line separator (U+2028) at position 6; names and descriptions "
+         "must stay on one line"},
+        {"a step name of bytes that are not UTF-8",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setAttribute("/steps/0", "name", "\xff\xff\xff\xff\xff\xff");
+             });
+         },
+         "/steps/0@name: is not valid UTF-8 at position 0 (byte 0xFF); names and descriptions "
+         "must be UTF-8 text"},
+        {"a paragraph separator in a field output name",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setAttribute("/steps/0/frames/0/fieldOutputs/0", "name", "A\u2029B");
+             });
+         },
+         "/steps/0/frames/0/fieldOutputs/0@name: holds a paragraph separator (U+2029) at "
+         "position 1; names and descriptions must stay on one line"},
         // Refused by the check that runs before the open, in a child process.
         {"a named pipe",
          [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("model.odb").c_str(), 0600), 0); },
