@@ -207,14 +207,9 @@ TEST(StorageMalformed, MisnamedSampleOfTheOlderVersionIsNamed) {
     odbw::writeOdb(path, everyMember(), odbw::kOlderVersion);
     const std::string samples = kOutput + "/samples";
     Hdf5Tamper(path).setDataset(samples + "/extra", H5T_IEEE_F32LE, {1}, {1});
-    try {
-        odb_detail::upgradeStorage(path, dir.file("upgradedOdb.odb"));
-        ADD_FAILURE() << "upgraded";
-    } catch (const odb_Exception& error) {
-        EXPECT_EQ(std::string(error.message().CStr()),
-                  path + ": " + samples + "/extra: misnamed: the 4 members of " + samples +
-                      " must be named 0 to 3");
-    }
+    EXPECT_EQ(messageOf([&] { odb_detail::upgradeStorage(path, dir.file("upgradedOdb.odb")); }),
+              path + ": " + samples + "/extra: misnamed: the 4 members of " + samples +
+                  " must be named 0 to 3");
 }
 
 TEST(StorageMalformed, FilesThatAreNoDatabaseSayWhy) {
