@@ -126,8 +126,8 @@ struct Database {
 
 /// Writes `database` to `path` in format `version`, replacing any file there.
 /// Raises odb_Exception for a database the reader would reject (sizes that
-/// disagree, names with control characters, duplicate names) or a file that
-/// can't be written.
+/// disagree, names that are not UTF-8 or break a line, duplicate names) or a
+/// file that can't be written.
 void writeOdb(const std::string& path, const Database& database, int version = kCurrentVersion);
 
 }  // namespace odbw

@@ -246,14 +246,38 @@ int GroupReader::repositorySize() const {
 }
 
 GroupReader GroupReader::repositoryMember(int index) const {
-    const std::string name = std::to_string(index);
-    if (!has(name)) {
-        const int size = repositorySize();
-        fail(layout::member(path_, name),
-             "missing: the " + std::to_string(size) + " members of " + path_ +
-                 " must be named 0 to " + std::to_string(size - 1));
-    }
-    return group(name);
+    return group(repositoryName(index));
+}
+
+namespace {
+
+/// The first member an iteration finds that a repository of `size` may not hold.
+struct Misnamed {
+    int size;
+    std::string name;
+};
+
+herr_t findMisnamed(hid_t, const char* name, const H5L_info_t*, void* found) {
+    Misnamed& misnamed = *static_cast<Misnamed*>(found);
+    if (layout::isRepositoryMember(name, misnamed.size)) return 0;
+    misnamed.name = name;
+    return 1;
+}
+
+}  // namespace
+
+std::string GroupReader::repositoryName(int index) const {
+    std::string name = std::to_string(index);
+    if (has(name)) return name;
+    // n members with distinct names lack one of "0" to "n-1" only when
+    // another of them is named otherwise: that one is what is wrong.
+    Misnamed misnamed{repositorySize(), {}};
+    if (H5Literate(handle_.get(), H5_INDEX_NAME, H5_ITER_INC, nullptr, findMisnamed,
+                   &misnamed) <= 0)
+        fail(path_, kUnreadable);
+    fail(layout::member(path_, misnamed.name),
+         "misnamed: the " + std::to_string(misnamed.size) + " members of " + path_ +
+             " must be named 0 to " + std::to_string(misnamed.size - 1));
 }
 
 bool GroupReader::hasAttribute(const std::string& name) const {

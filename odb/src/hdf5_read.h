@@ -34,6 +34,10 @@ public:
     int repositorySize() const;
     /// Member `index` of this repository group.
     GroupReader repositoryMember(int index) const;
+    /// The name of member `index` of this repository group; raises, naming a
+    /// member that is not named "0" to "n-1", when the group holds none of
+    /// that name.
+    std::string repositoryName(int index) const;
 
     /// Whether attribute `name` exists.
     bool hasAttribute(const std::string& name) const;

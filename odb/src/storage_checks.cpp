@@ -1,5 +1,6 @@
 #include "storage_checks.h"
 
+#include <cstdio>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,17 +39,86 @@ namespace {
 using layout::attribute;
 using layout::member;
 
-/// Where a text breaks the one-line rule: the byte position of its first
-/// control character (C0, DEL, or C1 in UTF-8), or -1.
-long controlCharacterAt(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
-                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F || c1) return static_cast<long>(i);
+/// One lead byte range of well-formed UTF-8: the length of the sequences it
+/// starts and the range its second byte must lie in (every later byte lies in
+/// 0x80 to 0xBF). The narrower second ranges shut out overlong forms,
+/// surrogates and code points beyond U+10FFFF.
+struct Utf8Lead {
+    unsigned char first, last;
+    size_t length;
+    unsigned char low, high;
+};
+
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+/// A character of a text: its code point and its length in bytes; length 0
+/// where the bytes there are not well-formed UTF-8.
+struct Character {
+    char32_t code = 0;
+    size_t length = 0;
+};
+
+Character characterAt(const std::string& text, size_t at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    if (byte(0) < 0x80) return {byte(0), 1};
+    for (const Utf8Lead& lead : kUtf8Leads) {
+        if (byte(0) < lead.first || byte(0) > lead.last) continue;
+        if (text.size() - at < lead.length || byte(1) < lead.low || byte(1) > lead.high) break;
+        char32_t code = byte(0) & (0x7F >> lead.length);
+        for (size_t k = 1; k < lead.length; ++k) {
+            if (byte(k) < 0x80 || byte(k) > 0xBF) return {};
+            code = (code << 6) | (byte(k) & 0x3F);
+        }
+        return {code, lead.length};
     }
-    return -1;
+    return {};
+}
+
+/// The characters besides the controls that end a line for some reader.
+struct Separator {
+    char32_t code;
+    const char* name;
+};
+
+constexpr Separator kSeparators[] = {
+    {0x2028, "a line separator (U+2028)"},
+    {0x2029, "a paragraph separator (U+2029)"},
+};
+
+const char* const kOneLine = "; names and descriptions must stay on one line";
+
+/// What a character that may not stand in a name or description is, or ""
+/// for one that may: C0 and C1 controls, DEL and the separators break a line.
+std::string breaksTheLine(char32_t code, unsigned char lead) {
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+        return "a control character (code " + std::to_string(lead) + ")";
+    for (const Separator& separator : kSeparators)
+        if (code == separator.code) return separator.name;
+    return "";
+}
+
+/// Why `text` may not be a name or description, or "" when it may: it must be
+/// UTF-8 and stay on one line for every reader of the keys and progress lines.
+std::string textProblem(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        const Character character = characterAt(text, at);
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        if (character.length == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", lead);
+            return "is not valid UTF-8 at position " + std::to_string(at) + " (byte " + hex +
+                   "); names and descriptions must be UTF-8 text";
+        }
+        const std::string breaker = breaksTheLine(character.code, lead);
+        if (!breaker.empty())
+            return "holds " + breaker + " at position " + std::to_string(at) + kOneLine;
+        at += character.length;
+    }
+    return "";
 }
 
 bool isDataType(int code) {
@@ -120,12 +190,8 @@ void StructureChecker::Repository::add(const std::string& member, const std::str
 }
 
 void StructureChecker::text(const std::string& member, const std::string& text) const {
-    const long at = controlCharacterAt(text);
-    if (at >= 0)
-        failMember(file_, member,
-                   "holds a control character (code " +
-                       std::to_string(static_cast<unsigned char>(text[at])) + ") at position " +
-                       std::to_string(at) + "; names and descriptions must stay on one line");
+    const std::string problem = textProblem(text);
+    if (!problem.empty()) failMember(file_, member, problem);
 }
 
 void StructureChecker::texts(const std::string& member,
@@ -177,6 +243,7 @@ void StructureChecker::setOwner(const std::string& path, const std::vector<odbw:
 }
 
 void StructureChecker::model(const DatabaseInfo& info) {
+    text(attribute("/", layout::kName), info.name);
     const std::string assembly = member("/", layout::kAssembly);
     text(attribute(assembly, layout::kName), info.assembly.name);
     instances(assembly, info.assembly.instances);
@@ -258,6 +325,7 @@ void StructureChecker::frame(const std::string& path, const FrameInfo& frame) {
 }
 
 void StructureChecker::field(const std::string& path, const FieldInfo& field) {
+    text(attribute(path, layout::kDescription), field.description);
     code(attribute(path, layout::kType), field.type, isDataType, "data type");
     texts(attribute(path, layout::kComponentLabels), field.componentLabels);
     codes(attribute(path, layout::kValidInvariants), field.validInvariants, isInvariant,

@@ -30,7 +30,8 @@ void expectDataCount(const std::string& file, const std::string& member, int len
 void expectRowCount(const std::string& file, const std::string& member, int length,
                     long long found);
 
-/// Checks every rule that needs no arrays: names free of control characters,
+/// Checks every rule that needs no arrays: names and descriptions of UTF-8
+/// text on one line (no control character, no line or paragraph separator),
 /// no name twice in one repository, known codes, no negative sizes.
 void checkStructure(const std::string& file, const DatabaseInfo& info);
 

@@ -11,6 +11,15 @@ std::string member(const std::string& parent, int index) {
     return member(parent, std::to_string(index));
 }
 
+bool isRepositoryMember(const std::string& name, int size) {
+    if (size <= 0) return false;
+    const std::string largest = std::to_string(size - 1);
+    if (name.empty() || name.size() > largest.size() || (name[0] == '0' && name.size() > 1))
+        return false;
+    if (name.find_first_not_of("0123456789") != std::string::npos) return false;
+    return name.size() < largest.size() || name <= largest;
+}
+
 std::string attribute(const std::string& path, const std::string& name) {
     return path + "@" + name;
 }

@@ -70,6 +70,9 @@ std::string member(const std::string& parent, const std::string& name);
 /// The path of the `index`th member of the repository group at `parent`:
 /// repositories name their members "0", "1", ... in order.
 std::string member(const std::string& parent, int index);
+/// Whether `name` is one of the names member(parent, index) gives the
+/// members of a repository of `size`: "0" to size - 1, without leading zeros.
+bool isRepositoryMember(const std::string& name, int size);
 /// How messages name attribute `name` of the object at `path`: "path@name".
 std::string attribute(const std::string& path, const std::string& name);
 

@@ -253,7 +253,7 @@ std::vector<std::vector<float>> readSampleDatasets(const GroupReader& group) {
     const int size = samples.repositorySize();
     std::vector<std::vector<float>> values;
     values.reserve(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i) values.push_back(samples.floats(std::to_string(i)));
+    for (int i = 0; i < size; ++i) values.push_back(samples.floats(samples.repositoryName(i)));
     return values;
 }
 

@@ -43,6 +43,14 @@ std::string databaseBytes(int version) {
     return dir.read("model.odb");
 }
 
+/// Writes the database of the h5py script as "model.odb", breaking the rule
+/// `breach` names when it is not empty.
+void writeWithH5py(const ScratchDir& dir, const std::string& breach = "") {
+    const std::string command = std::string("\"") + H5PY_PYTHON + "\" \"" + H5PY_WRITER_CHECK +
+                                "\" \"" + dir.file("model.odb") + "\" " + breach;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 /// Writes the small model as "model.odb" in `version`, then damages it.
 void writeDamaged(const ScratchDir& dir, int version, const std::function<void(Hdf5Tamper&)>& damage) {
     dir.writeDatabase("model.odb", smallModel(), version);
@@ -131,6 +139,26 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
              });
          },
          "/steps/0/frames/0/fieldOutputs/0@name: " + control(7, 1)},
+        {"a line separator in a step name, written by h5py",
+         [](const ScratchDir& d) { writeWithH5py(d, "step-line-separator"); },
+         "/steps/0@name: holds a line separator (U+2028) at position 6; names and descriptions "
+         "must stay on one line"},
+        {"a step name of bytes that are not UTF-8",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setAttribute("/steps/0", "name", "\xff\xff\xff\xff\xff\xff");
+             });
+         },
+         "/steps/0@name: is not valid UTF-8 at position 0 (byte 0xFF); names and descriptions "
+         "must be UTF-8 text"},
+        {"a paragraph separator in a field output name",
+         [](const ScratchDir& d) {
+             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
+                 t.setAttribute("/steps/0/frames/0/fieldOutputs/0", "name", "A\u2029B");
+             });
+         },
+         "/steps/0/frames/0/fieldOutputs/0@name: holds a paragraph separator (U+2029) at "
+         "position 1; names and descriptions must stay on one line"},
         // Refused by the check that runs before the open, in a child process.
         {"a named pipe",
          [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("model.odb").c_str(), 0600), 0); },
@@ -192,9 +220,7 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
 // required is the end: status 1 with the report, or a complete run.
 TEST(BadInputTest, DamageFoundByTheDamageLoopNeverCrashes) {
     ScratchDir dir;
-    const std::string command = std::string("\"") + H5PY_PYTHON + "\" \"" + H5PY_WRITER_CHECK +
-                                "\" \"" + dir.file("model.odb") + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    writeWithH5py(dir);
     std::string bytes = dir.read("model.odb");
     // The attribute message after block 1's instance name: its version, its
     // name's size, its type's and its dataspace's sizes.

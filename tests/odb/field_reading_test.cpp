@@ -6,6 +6,7 @@
 #include "api_fixture.h"
 #include "hdf5_tamper.h"
 #include "odb_Probe.h"
+#include "storage_fixtures.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ odb_FieldOutput& fieldAt(odb_Odb& odb, int index) {
 }
 
 float firstDatum(const odb_FieldOutput& field) { return field.values()[0].data()[0]; }
-
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const nex_Exception& error) {
-        return error.message().CStr();
-    }
-    return "";
-}
 
 }  // namespace
 

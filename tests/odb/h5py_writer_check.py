@@ -4,7 +4,7 @@ Usage: h5py_writer_check.py OUTPUT.odb [BREACH]
 
 storage_h5py_test.cpp runs this script and expects the database to read back
 as everyMember() of tests/odb/storage_fixtures.cpp, which the writer's round
-trip uses too. With BREACH, one of the keys of BREACHES, the database breaks
+trip uses too. With BREACH, a key of SET_BREACHES or NAME_BREACHES, the database breaks
 one rule of the page and the test expects the reader to refuse it. The script mixes the forms the format page allows: h5py's
 default int64 integers, fixed-length strings as NumPy bytes and as h5py's
 fixed-length UTF-8 type, a NumPy boolean, flat and two-dimensional block data,
@@ -193,16 +193,26 @@ STEPS = [
 ]
 
 
-# Each breach rewrites one set's "instances" with names its owner may not give.
-BREACHES = {
+# Each set breach rewrites one set's "instances" with names its owner may not give.
+SET_BREACHES = {
     "assembly-set": ("assembly/elementSets/0", ["PLATE-1", "PLATE-3"]),
     "instance-set": ("assembly/instances/0/elementSets/0", ["PLATE-2"]),
     "part-set": ("parts/0/nodeSets/0", ["PLATE-1"]),
 }
 
+# Each name breach gives one member a name that would break a line of params.txt
+# for a reader that splits with str.splitlines().
+NAME_BREACHES = {
+    "step-line-separator": ("steps/0", "Step-1\u2028INJECTED__Mass"),
+}
+
 
 def breach(f, name):
-    path, instances = BREACHES[name]
+    if name in NAME_BREACHES:
+        path, value = NAME_BREACHES[name]
+        f[path].attrs["name"] = text(value)
+        return
+    path, instances = SET_BREACHES[name]
     del f[path]["instances"]
     f[path]["instances"] = texts(instances)
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "odb_Exception.h"
+
 namespace {
 
 /// One line per set: name, then each member's instance and labels.
@@ -197,6 +199,15 @@ void expectSameContents(const odb_detail::StorageFile& file, const odbw::Databas
         SCOPED_TRACE("step " + std::to_string(s));
         expectSameStep(file, static_cast<int>(s), database.steps[s]);
     }
+}
+
+std::string messageOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const nex_Exception& error) {
+        return error.message().CStr();
+    }
+    return "";
 }
 
 std::string fileBytes(const std::string& path) {

@@ -4,6 +4,7 @@
 // Small databases for the storage tests, and checks that a file gives back
 // what was written.
 
+#include <functional>
 #include <string>
 
 #include "odb_Writer.h"
@@ -18,6 +19,10 @@ odbw::Database everyMember();
 /// Expects `file` to give back `database` exactly: the structure and every
 /// field and history output's arrays.
 void expectSameContents(const odb_detail::StorageFile& file, const odbw::Database& database);
+
+/// The message of the exception of the layer that `call` raises, or "" when
+/// it raises none.
+std::string messageOf(const std::function<void()>& call);
 
 /// The bytes of the file at `path`.
 std::string fileBytes(const std::string& path);

@@ -38,6 +38,9 @@ TEST(StorageH5py, BreachesOfTheFormatPageAreRefused) {
         {"part-set",
          "/parts/0/nodeSets/0/instances[0]: set \"P-N\" names instance \"PLATE-1\"; a part's "
          "sets name \"\" (every instance of the part)"},
+        {"step-line-separator",
+         "/steps/0@name: holds a line separator (U+2028) at position 6; names and descriptions "
+         "must stay on one line"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;

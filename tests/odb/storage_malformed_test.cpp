@@ -43,7 +43,8 @@ const std::string kStep = "/steps/0";
 const std::string kStress = "/steps/0/frames/1/fieldOutputs/0";
 const std::string kBlock = kStress + "/blocks/0";  // single precision, 2 rows of 4, elements
 const std::string kNodal = "/steps/0/frames/1/fieldOutputs/1/blocks/0";  // 3 rows of 2
-const std::string kOutput = "/steps/0/historyRegions/0/historyOutputs/0";  // 3 values, 3 samples
+const std::string kOutputs = "/steps/0/historyRegions/0/historyOutputs";  // 2 outputs
+const std::string kOutput = kOutputs + "/0";  // 3 values, 3 samples
 
 const std::string kOnlyHere =
     "; only contiguous and compact datasets, stored in the database file itself, are read";
@@ -64,11 +65,22 @@ const std::vector<Damage>& damages() {
          "/steps/0/frames: missing"},
         {"attribute missing", [](Hdf5Tamper& t) { t.removeAttribute(kBlock, "length"); },
          kBlock + "@length: missing"},
-        {"repository member missing",
+        {"repository member missing, the next one beyond the count",
          [](Hdf5Tamper& t) { t.remove("/steps/0/frames/0"); },
-         "/steps/0/frames/0: missing: the 1 members of /steps/0/frames must be named 0 to 0"},
+         "/steps/0/frames/1: misnamed: the 1 members of /steps/0/frames must be named 0 to 0"},
         {"repository member of another name", [](Hdf5Tamper& t) { t.setGroup("/parts/extra"); },
-         "/parts/1: missing: the 2 members of /parts must be named 0 to 1"},
+         "/parts/extra: misnamed: the 2 members of /parts must be named 0 to 1"},
+        {"extra instance beside two",
+         [](Hdf5Tamper& t) { t.setGroup("/assembly/instances/extra"); },
+         "/assembly/instances/extra: misnamed: the 3 members of /assembly/instances must be "
+         "named 0 to 2"},
+        {"repository member with a leading zero",
+         [](Hdf5Tamper& t) { t.setGroup("/steps/0/frames/1/fieldOutputs/1/blocks/00"); },
+         "/steps/0/frames/1/fieldOutputs/1/blocks/00: misnamed: the 2 members of "
+         "/steps/0/frames/1/fieldOutputs/1/blocks must be named 0 to 1"},
+        {"repository member numbered past a gap",
+         [](Hdf5Tamper& t) { t.setGroup(kOutputs + "/12"); },
+         kOutputs + "/12: misnamed: the 3 members of " + kOutputs + " must be named 0 to 2"},
         {"dataset where a group belongs", [](Hdf5Tamper& t) { t.setDataset("/assembly", H5T_STD_I32LE, {1}, {1}); },
          "/assembly: is not a group"},
         {"group where a dataset belongs", [](Hdf5Tamper& t) { t.setGroup(kBlock + "/data"); },
@@ -185,6 +197,19 @@ TEST(StorageMalformed, EachDamageGivesItsMessage) {
         }
         EXPECT_EQ(readAllMessage(path), path + ": " + damage.message);
     }
+}
+
+// The older version keeps each history sample as a dataset of a numbered
+// group, a repository like the others, read when the database is upgraded.
+TEST(StorageMalformed, MisnamedSampleOfTheOlderVersionIsNamed) {
+    ScratchDir dir;
+    const std::string path = dir.file("old.odb");
+    odbw::writeOdb(path, everyMember(), odbw::kOlderVersion);
+    const std::string samples = kOutput + "/samples";
+    Hdf5Tamper(path).setDataset(samples + "/extra", H5T_IEEE_F32LE, {1}, {1});
+    EXPECT_EQ(messageOf([&] { odb_detail::upgradeStorage(path, dir.file("upgradedOdb.odb")); }),
+              path + ": " + samples + "/extra: misnamed: the 4 members of " + samples +
+                  " must be named 0 to 3");
 }
 
 TEST(StorageMalformed, FilesThatAreNoDatabaseSayWhy) {

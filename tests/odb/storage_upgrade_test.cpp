@@ -26,15 +26,6 @@ bool hasMember(const std::string& path, const char* member) {
     return H5Lexists(file.get(), member, H5P_DEFAULT) > 0;
 }
 
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const odb_Exception& error) {
-        return error.message().CStr();
-    }
-    return "";
-}
-
 TEST(StorageUpgrade, OlderVersionOpensOnlyAfterTheUpgrade) {
     ScratchDir dir;
     const std::string old = dir.file("old.odb");
