@@ -261,7 +261,8 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         {"no earlier results", odbw::kCurrentVersion, false,
          "**ERROR** result file params.txt could not be written\n"},
         {"an older database to upgrade", odbw::kOlderVersion, false,
-         "upgradedOdb.odb: cannot be created\nODB Application exited with error(s)\n"},
+         "upgradedOdb.odb: cannot be created in {dir} (Permission denied)\n"
+         "ODB Application exited with error(s)\n"},
         {"earlier results", odbw::kCurrentVersion, true,
          "**ERROR** result file paramsdone.txt could not be removed\n"},
     };
@@ -286,7 +287,11 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         if (!readOnly.seal(why)) GTEST_SKIP() << why;
         RunResult run = readOnly.run(kRunArgs);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.err);
+        std::string err = c.err;
+        const size_t named = err.find("{dir}");
+        if (named != std::string::npos)
+            err.replace(named, 5, std::filesystem::canonical(dir.path()).string());
+        EXPECT_EQ(run.err, err);
         EXPECT_EQ(dir.entries(), before);
         if (c.earlierResults) {
             EXPECT_EQ(dir.read("params.txt"), "old results\n");
