@@ -42,8 +42,8 @@ void removeAndResend(int signal) {
 
 }  // namespace
 
-bool RemovalOnSignal::arm(const std::string& path) {
-    if (armed_ || path.size() >= sizeof removedPath || inUse.exchange(true)) return false;
+void RemovalOnSignal::arm(const std::string& path) {
+    if (armed_ || path.size() >= sizeof removedPath || inUse.exchange(true)) return;
     std::memcpy(removedPath, path.c_str(), path.size() + 1);
     struct sigaction handler {};
     handler.sa_handler = removeAndResend;
@@ -56,7 +56,6 @@ bool RemovalOnSignal::arm(const std::string& path) {
                        sigaction(kSignals[i], &handler, nullptr) == 0;
     }
     armed_ = true;
-    return true;
 }
 
 void RemovalOnSignal::disarm() {

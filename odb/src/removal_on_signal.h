@@ -20,9 +20,9 @@ public:
     RemovalOnSignal(const RemovalOnSignal&) = delete;
     RemovalOnSignal& operator=(const RemovalOnSignal&) = delete;
 
-    /// Arms the removal of `path`; false (and nothing armed) when another
-    /// removal is armed or the path is too long to keep.
-    bool arm(const std::string& path);
+    /// Arms the removal of `path`; does nothing while another removal is
+    /// armed or when the path is too long to keep.
+    void arm(const std::string& path);
     /// Gives each signal back the handling it had before arm.
     void disarm();
 

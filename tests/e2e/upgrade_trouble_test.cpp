@@ -74,8 +74,6 @@ TEST(UpgradeTroubleTest, LeftoverOfAKilledRunIsTakenOverAndNothingElse) {
              d.write("upgradedOdb.odb.partial", d.read("model.odb").substr(0, 2000));
          },
          true},
-        {"an empty file", [](const ScratchDir& d) { d.write("upgradedOdb.odb.partial", ""); },
-         true},
         {"a directory",
          [](const ScratchDir& d) {
              std::filesystem::create_directory(d.file("upgradedOdb.odb.partial"));

@@ -34,13 +34,9 @@ struct ChildEnd {
     std::string said;
 };
 
-void writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
+// Pipes take writes this short whole.
+void say(int fd, const std::string& text) {
+    while (write(fd, text.data(), text.size()) < 0 && errno == EINTR) {
     }
 }
 
@@ -78,7 +74,7 @@ ChildEnd inChild(const std::function<std::string()>& body) {
         } catch (const odb_Exception& error) {
             said = error.message().CStr();
         }
-        writeAll(pipeFds[1], said);
+        say(pipeFds[1], said);
         H5close();
         _exit(0);
     }
@@ -226,7 +222,7 @@ void pauseOnce() {
     static bool paused = false;
     if (paused) return;
     paused = true;
-    writeAll(toParent, "w");
+    say(toParent, "w");
     char go;
     while (read(fromParent, &go, 1) < 0 && errno == EINTR) {
     }
@@ -264,7 +260,7 @@ TEST(StorageWriterTrouble, FileOfALiveWriteIsNotTakenOver) {
     }
     EXPECT_TRUE(up.dir.exists("upgradedOdb.odb.partial"));
     EXPECT_FALSE(up.dir.exists("upgradedOdb.odb"));
-    writeAll(downward[1], "g");
+    say(downward[1], "g");
     close(downward[1]);
     close(upward[0]);
     EXPECT_EQ(waitFor(child), 0);
