@@ -185,8 +185,9 @@ TEST(StorageWriterTrouble, SignalInTheMiddleLeavesNothingThatStopsTheNextWrite) 
 void stopTheWrite() { throw odb_Exception(odb_String("stopped")); }
 
 // The removal takes its signals only while the file exists: after a write and
-// after a failed one each signal has the handling it had, and one that the
-// process ignores (as under nohup) stays ignored throughout.
+// after a failed one (which leaves nothing open in the library) each signal
+// has the handling it had, and one that the process ignores (as under nohup)
+// stays ignored throughout.
 TEST(StorageWriterTrouble, SignalHandlingIsGivenBackAndIgnoredSignalsStayIgnored) {
     UpgradeDir up;
     const ChildEnd end = inChild([&] {
@@ -202,13 +203,14 @@ TEST(StorageWriterTrouble, SignalHandlingIsGivenBackAndIgnoredSignalsStayIgnored
         try {
             upgradeStorage(up.source, up.dir.file("again.odb"));
         } catch (const odb_Exception& error) {
-            said += error.message().CStr() + std::string(": ");
+            said += error.message().CStr() + std::string(", open ") +
+                    std::to_string(openObjects()) + ": ";
             handling();
         }
         return said;
     });
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(end.said, "default default ignored;stopped: default default ignored;");
+    EXPECT_EQ(end.said, "default default ignored;stopped, open 0: default default ignored;");
     up.expectUpgraded();
     EXPECT_EQ(up.dir.entries(), (std::vector<std::string>{"old.odb", "upgradedOdb.odb"}));
 }
