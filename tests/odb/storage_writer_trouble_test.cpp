@@ -136,6 +136,22 @@ TEST(StorageWriterTrouble, FullDiskFailsTheWriteCleanlyWhereverItStrikes) {
     EXPECT_EQ(fileBytes(up.source), source);
 }
 
+// The complete copy can't take its name (a directory has it): the message
+// says why, and the temporary file goes.
+TEST(StorageWriterTrouble, CopyThatCannotTakeItsNameIsRemoved) {
+    UpgradeDir up;
+    std::filesystem::create_directory(up.target);
+    try {
+        upgradeStorage(up.source, up.target);
+        ADD_FAILURE() << "written";
+    } catch (const odb_Exception& error) {
+        EXPECT_EQ(std::string(error.message().CStr()),
+                  up.target + ": cannot be written in " + up.dir.path() + " (Is a directory)");
+    }
+    EXPECT_EQ(up.dir.entries(), (std::vector<std::string>{"old.odb", "upgradedOdb.odb"}));
+    EXPECT_EQ(openObjects(), 0);
+}
+
 void raiseSigterm() { raise(SIGTERM); }
 void raiseSigint() { raise(SIGINT); }
 void raiseSighup() { raise(SIGHUP); }
