@@ -59,6 +59,7 @@ using AttributeHandle = Hdf5Handle<H5Aclose>;
 using DataspaceHandle = Hdf5Handle<H5Sclose>;
 using DatatypeHandle = Hdf5Handle<H5Tclose>;
 using PropertyListHandle = Hdf5Handle<H5Pclose>;
+using DriverHandle = Hdf5Handle<H5FDunregister>;
 
 }  // namespace odb_detail
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "odb_Exception.h"
 #include "storage_checks.h"
 #include "storage_layout.h"
+#include "write_failure.h"
 
 namespace odb_detail {
 
@@ -36,19 +36,23 @@ FixedStrings fixedStrings(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-GroupWriter::GroupWriter(const std::string& file, GroupHandle handle, std::string path)
-    : file_(file), handle_(std::move(handle)), path_(std::move(path)) {}
+GroupWriter::GroupWriter(const std::string& file, const WriteTrouble& trouble,
+                         GroupHandle handle, std::string path)
+    : file_(file), trouble_(trouble), handle_(std::move(handle)), path_(std::move(path)) {}
 
-void GroupWriter::fail(const std::string& member) const {
-    failMember(file_, member, "cannot be written");
+// The system's failure comes first: whatever the library made of it, the
+// reason is the system's.
+void GroupWriter::check(bool succeeded, const std::string& member) const {
+    if (trouble_.error != 0) failFile(file_, kCannotBeWritten, trouble_.error);
+    if (!succeeded) failMember(file_, member, kCannotBeWritten);
 }
 
 GroupWriter GroupWriter::group(const std::string& name) const {
     const std::string path = layout::member(path_, name);
     GroupHandle handle(
         H5Gcreate2(handle_.get(), name.c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
-    if (!handle.valid()) fail(path);
-    return GroupWriter(file_, std::move(handle), path);
+    check(handle.valid(), path);
+    return GroupWriter(file_, trouble_, std::move(handle), path);
 }
 
 GroupWriter GroupWriter::repositoryMember(int index) const {
@@ -62,9 +66,9 @@ void GroupWriter::attributeOf(const std::string& name, hid_t fileType, hid_t mem
     DataspaceHandle space(count < 0 ? H5Screate(H5S_SCALAR) : H5Screate_simple(1, &size, nullptr));
     AttributeHandle attribute(
         H5Acreate2(handle_.get(), name.c_str(), fileType, space.get(), H5P_DEFAULT, H5P_DEFAULT));
-    if (!space.valid() || !attribute.valid() ||
-        (size > 0 && H5Awrite(attribute.get(), memType, values) < 0))
-        fail(member);
+    check(space.valid() && attribute.valid() &&
+              (size == 0 || H5Awrite(attribute.get(), memType, values) >= 0),
+          member);
 }
 
 void GroupWriter::attribute(const std::string& name, int value) const {
@@ -103,11 +107,11 @@ void GroupWriter::dataset(const std::string& name, const std::vector<hsize_t>& s
     DataspaceHandle space(H5Screate_simple(static_cast<int>(shape.size()), shape.data(), nullptr));
     DatasetHandle dataset(H5Dcreate2(handle_.get(), name.c_str(), fileType, space.get(),
                                      H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
-    if (!space.valid() || !dataset.valid()) fail(member);
+    check(space.valid() && dataset.valid(), member);
     hsize_t count = 1;
     for (hsize_t extent : shape) count *= extent;
-    if (count > 0 && H5Dwrite(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0)
-        fail(member);
+    check(count == 0 || H5Dwrite(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) >= 0,
+          member);
 }
 
 void GroupWriter::ints(const std::string& name, const std::vector<int>& values) const {
@@ -139,19 +143,19 @@ void GroupWriter::matrix(const std::string& name, int rows, int columns,
             H5T_NATIVE_DOUBLE, values);
 }
 
-GroupWriter createFile(const std::string& path, const std::string& shownName, FileHandle& file) {
-    quietHdf5();
-    PropertyListHandle access(H5Pcreate(H5P_FILE_ACCESS));
+GroupWriter createFile(const std::string& path, int fd, const std::string& shownName,
+                       WriteTrouble& trouble, FileHandle& file) {
+    PropertyListHandle access = descriptorAccess(fd, trouble);
+    if (!access.valid()) failFile(shownName, kCannotBeCreated, 0);
     // Groups of the newer kinds keep their few links in their own header: a
     // fraction of the size and time of the oldest layout, for a database of
     // many small groups.
-    if (access.valid()) H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_LATEST);
-    // Created new: an existing name (or a link) at `path` fails the create.
-    file = FileHandle(H5Fcreate(path.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, access.get()));
-    if (!file.valid()) throw odb_Exception(odb_String(shownName + ": cannot be created"));
+    H5Pset_libver_bounds(access.get(), H5F_LIBVER_V18, H5F_LIBVER_LATEST);
+    file = FileHandle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()));
+    if (!file.valid()) failFile(shownName, kCannotBeCreated, trouble.error);
     GroupHandle root(H5Gopen2(file.get(), "/", H5P_DEFAULT));
-    if (!root.valid()) throw odb_Exception(odb_String(shownName + ": cannot be written"));
-    return GroupWriter(shownName, std::move(root), "/");
+    if (!root.valid()) failFile(shownName, kCannotBeWritten, trouble.error);
+    return GroupWriter(shownName, trouble, std::move(root), "/");
 }
 
 }  // namespace odb_detail

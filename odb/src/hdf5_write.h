@@ -3,11 +3,13 @@
 
 // Typed writing of a database file's groups, attributes and datasets, each
 // dataset in one call. A failure raises odb_Exception naming the file and the
-// member.
+// member, or, where the system failed to write (no space left, say), the
+// file, its directory and the system's reason.
 
 #include <string>
 #include <vector>
 
+#include "descriptor_driver.h"
 #include "hdf5_handles.h"
 
 namespace odb_detail {
@@ -15,7 +17,8 @@ namespace odb_detail {
 /// One group of a file being written, with its path for messages.
 class GroupWriter {
 public:
-    GroupWriter(const std::string& file, GroupHandle handle, std::string path);
+    GroupWriter(const std::string& file, const WriteTrouble& trouble, GroupHandle handle,
+                std::string path);
 
     const std::string& path() const { return path_; }
 
@@ -52,16 +55,21 @@ private:
     /// Attribute `name` of `count` values, or of one when `count` is negative.
     void attributeOf(const std::string& name, hid_t fileType, hid_t memType, long count,
                      const void* values) const;
-    [[noreturn]] void fail(const std::string& member) const;
+    /// Raises unless the calls for `member` succeeded (`succeeded`) and
+    /// every write so far reached the file.
+    void check(bool succeeded, const std::string& member) const;
 
     std::string file_;
+    const WriteTrouble& trouble_;
     GroupHandle handle_;
     std::string path_;
 };
 
-/// Creates (or truncates) the file at `path` and gives its root group;
-/// messages call the file `shownName`.
-GroupWriter createFile(const std::string& path, const std::string& shownName, FileHandle& file);
+/// Creates a database file in the empty file open as `fd` (named `path`) and
+/// gives its root group; messages call the file `shownName`. Failed writes
+/// are kept in `trouble`, which must outlive `file`.
+GroupWriter createFile(const std::string& path, int fd, const std::string& shownName,
+                       WriteTrouble& trouble, FileHandle& file);
 
 }  // namespace odb_detail
 

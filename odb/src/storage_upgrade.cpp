@@ -77,7 +77,7 @@ void upgradeStorage(const std::string& source, const std::string& target) {
     requireOtherFile(source, target);
     const std::unique_ptr<StorageFile> file = openAnyVersion(source);
     FileArrays arrays(*file);
-    writeStorage(target, odbw::kCurrentVersion, file->structure(), arrays);
+    writeStorage(target, odbw::kCurrentVersion, file->structure(), arrays, source);
 }
 
 }  // namespace odb_detail

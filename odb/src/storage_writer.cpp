@@ -1,11 +1,9 @@
 #include "storage_writer.h"
 
-#include <cstdio>
-#include <filesystem>
-
 #include "hdf5_write.h"
-#include "odb_Exception.h"
+#include "partial_file.h"
 #include "storage_layout.h"
+#include "write_failure.h"
 
 namespace odb_detail {
 
@@ -142,18 +140,26 @@ private:
         point.attribute(layout::kSectionPoint, region.point.sectionPoint);
         point.attribute(layout::kRegionSet, region.point.regionSet);
         const GroupWriter outputs = group.group(layout::kHistoryOutputs);
-        for (size_t o = 0; o < region.outputNames.size(); ++o)
+        for (size_t o = 0; o < region.outputNames.size(); ++o) {
             writeHistoryOutput(outputs.repositoryMember(static_cast<int>(o)),
                                arrays_.historyOutput(step, index, static_cast<int>(o)), version_);
+            written();
+        }
     }
 
     void frame(const GroupWriter& group, int step, int index, const FrameInfo& frame) const {
         group.attribute(layout::kDescription, frame.description);
         group.attribute(layout::kIncrementNumber, frame.incrementNumber);
         const GroupWriter fields = group.group(layout::kFieldOutputs);
-        for (size_t k = 0; k < frame.fieldOutputs.size(); ++k)
+        for (size_t k = 0; k < frame.fieldOutputs.size(); ++k) {
             writeFieldOutput(fields.repositoryMember(static_cast<int>(k)),
                              arrays_.fieldOutput(step, index, static_cast<int>(k)));
+            written();
+        }
+    }
+
+    static void written() {
+        if (afterOutputWritten) afterOutputWritten();
     }
 
     int version_;
@@ -174,32 +180,18 @@ void writeContents(const GroupWriter& root, int version, const DatabaseInfo& inf
 
 }  // namespace
 
+void (*afterOutputWritten)() = nullptr;
+
 void writeStorage(const std::string& path, int version, const DatabaseInfo& info,
-                  ArraySource& arrays) {
-    const std::string partial = path + ".partial";
-    // The copy goes only into a file that this call creates: never into one
-    // that is there already (an interrupted write's, a database, a link's
-    // target), which is neither written nor removed.
-    std::error_code unknown;
-    if (std::filesystem::symlink_status(partial, unknown).type() !=
-        std::filesystem::file_type::not_found)
-        throw odb_Exception(odb_String(partial + ": already exists; the copy is written only "
-                                                 "into a new file of this name (move it away)"));
+                  ArraySource& arrays, const std::string& source) {
+    PartialFile partial(path + ".partial", path, source);
+    WriteTrouble trouble;
     FileHandle file;
-    bool written = false;
-    try {
-        writeContents(createFile(partial, path, file), version, info, arrays);
-        written = true;
-        if (!file.close()) throw odb_Exception(odb_String(path + ": cannot be written"));
-        std::error_code error;
-        std::filesystem::rename(partial, path, error);
-        if (error)
-            throw odb_Exception(odb_String(path + ": cannot be written (" + error.message() + ")"));
-    } catch (...) {
-        std::error_code ignored;
-        if (written || file.valid()) std::filesystem::remove(partial, ignored);
-        throw;
-    }
+    writeContents(createFile(partial.path(), partial.descriptor(), path, trouble, file), version,
+                  info, arrays);
+    // Closing writes what the library still holds.
+    if (!file.close() || trouble.error != 0) failFile(path, kCannotBeWritten, trouble.error);
+    partial.rename(path);
 }
 
 }  // namespace odb_detail

@@ -25,11 +25,18 @@ public:
 
 /// Writes the database of structure `info` (counts, names and everything but
 /// field and history outputs) in format `version` to `path`, taking each
-/// output from `arrays`. The file is written as `path` + ".partial", which
-/// must not exist yet, and appears at `path`, replacing any file there, only
-/// once it is complete; on failure nothing is left behind.
+/// output from `arrays`, which read the file at `source` (none when empty).
+/// The file is written as `path` + ".partial" (see PartialFile: an earlier
+/// write's leftover of that name is taken over, anything else refused) and
+/// appears at `path`, replacing any file there, only once it is complete; on
+/// failure, or SIGTERM, SIGINT or SIGHUP, nothing is left behind. Every
+/// failure leaves the library with nothing of the file open.
 void writeStorage(const std::string& path, int version, const DatabaseInfo& info,
-                  ArraySource& arrays);
+                  ArraySource& arrays, const std::string& source = "");
+
+/// For tests: when set, called after each field or history output is written,
+/// while the temporary file is open and locked.
+extern void (*afterOutputWritten)();
 
 }  // namespace odb_detail
 

@@ -354,8 +354,8 @@ std::vector<std::pair<std::string, std::string>> snapshot(const ScratchDir& dir)
 }
 
 // A result file or the upgraded copy that is one of the run's inputs, under
-// whatever name, or the upgrade's temporary name taken by any file or link:
-// the run stops before it writes, replaces or removes anything.
+// whatever name, or the upgrade's temporary name taken by the database or a
+// link: the run stops before it writes, replaces or removes anything.
 TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
     const std::string overwrite = "**ERROR** result file ";
     const std::string upgraded = "**ERROR** upgraded database upgradedOdb.odb would overwrite the ";
@@ -414,12 +414,6 @@ TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
              d.writeDatabase("upgradedOdb.odb.partial", smallModel(), odbw::kOlderVersion);
          },
          {"-odb", "upgradedOdb.odb.partial", "-config", "config.txt"}, partialTaken},
-        {"the upgrade's temporary name taken by a file",
-         [](const ScratchDir& d) {
-             d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
-             d.write("upgradedOdb.odb.partial", "someone's file\n");
-         },
-         {"-odb", "model.odb", "-config", "config.txt"}, partialTaken},
         {"the upgrade's temporary name a link to another file",
          [](const ScratchDir& d) {
              d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);

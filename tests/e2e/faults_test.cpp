@@ -263,7 +263,8 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
     } cases[] = {
         {"no earlier results", odbw::kCurrentVersion, false, "", "params.txt", "written"},
         {"an older database to upgrade", odbw::kOlderVersion, false,
-         "upgradedOdb.odb: cannot be created\nODB Application exited with error(s)\n"},
+         "upgradedOdb.odb: cannot be created in {dir} (Permission denied)\n"
+         "ODB Application exited with error(s)\n"},
         {"earlier results", odbw::kCurrentVersion, true, "", "paramsdone.txt", "removed"},
     };
     for (const Case& c : cases) {
@@ -287,8 +288,12 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         if (!readOnly.seal(why)) GTEST_SKIP() << why;
         RunResult run = readOnly.run(kRunArgs);
         EXPECT_EQ(run.status, 1);
+        std::string err = c.err;
+        const size_t named = err.find("{dir}");
+        if (named != std::string::npos)
+            err.replace(named, 5, std::filesystem::canonical(dir.path()).string());
         EXPECT_EQ(run.err, c.resultFile ? resultFileFailure(dir, c.resultFile, c.failure, EACCES)
-                                        : c.err);
+                                        : err);
         EXPECT_EQ(dir.entries(), before);
         if (c.earlierResults) {
             EXPECT_EQ(dir.read("params.txt"), "old results\n");

@@ -89,7 +89,8 @@ TEST(StorageWriter, UnknownVersionsAndUnwritablePlacesRaise) {
     };
     const std::vector<Case> cases = {
         {dir.file("model.odb"), 3, "cannot write format version 3, only versions 1 and 2"},
-        {dir.file("no-such-folder/model.odb"), 2, "cannot be created"}};
+        {dir.file("no-such-folder/model.odb"), 2,
+         "cannot be created in " + dir.file("no-such-folder") + " (No such file or directory)"}};
     for (const Case& c : cases) {
         try {
             odbw::writeOdb(c.path, everyMember(), c.version);
