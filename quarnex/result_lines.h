@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "component_slots.h"
 #include "odb.h"
 
 /// A copy of `name` with every "-" and every blank turned into "_".
@@ -43,12 +44,36 @@ void writeLineGroup(std::ostream& out, const std::string& prefix, const char* qu
 /// The same keys, each with the value 0.
 void writeZeroLineGroup(std::ostream& out, const std::string& prefix, const char* quantity);
 
-/// The vector component lines: "1" max, "1" min, "2" max, "2" min, "3" max,
-/// "3" min, then the three "enggmax" (engg_max), then the three "enggmin"
-/// (engg_min); `components` are components 1, 2 and 3.
-void writeVectorComponentLines(std::ostream& out, const std::string& prefix,
-                               const GroupValues (&components)[3]);
-/// The same keys, each with the value 0.
-void writeZeroVectorComponentLines(std::ostream& out, const std::string& prefix);
+/// The form of a field output's lines, by its data type.
+enum class LineForm {
+    Plain,   // the value itself: one group without a quantity part
+    Vector,  // "mag", then the vector component lines
+    Tensor,  // "mises", then a group per present slot
+};
+
+/// The form whole-model and zero-valued lines take for a data type: tensor
+/// kinds and vectors have their own, every other type the plain one.
+LineForm lineFormOf(odb_Enum::odb_DataTypeEnum dataType);
+
+/// What one pass shows for a field output: its characteristic quantity and,
+/// for the component lines, every vector component and tensor slot.
+struct FieldLines {
+    LineForm form;
+    GroupValues quantity;
+    GroupFilter quantityFilter;     // for the characteristic quantity's group alone
+    GroupValues vector[3];          // components 1, 2, 3
+    bool present[kSlotCount];       // tensor slots that get a group
+    GroupValues tensor[kSlotCount];
+};
+
+/// A field output's lines, in the one order every pass shares: the group of
+/// the characteristic quantity, then with extract_field_components the vector
+/// component lines ("1" max, "1" min, "2" max, "2" min, "3" max, "3" min, then
+/// the three "enggmax", then the three "enggmin") or the group of each present
+/// tensor slot in slot order.
+void writeFieldLines(std::ostream& out, const std::string& prefix, const FieldLines& lines);
+/// The same keys for `form` and the present slots, each with the value 0.
+void writeZeroFieldLines(std::ostream& out, const std::string& prefix, LineForm form,
+                         const bool (&present)[kSlotCount]);
 
 #endif

@@ -1,7 +1,5 @@
 #include "whole_model.h"
 
-#include <string>
-
 #include "bulk_statistics.h"
 #include "component_slots.h"
 #include "config.h"
@@ -13,15 +11,20 @@
 
 namespace {
 
-/// What the whole model holds for one field output: its characteristic
-/// quantity and each component, merged over the blocks that count.
-struct WholeModel {
-    GroupValues quantity = kGroupStart;
-    GroupValues vector[3] = {kGroupStart, kGroupStart, kGroupStart};
-    GroupValues tensor[kSlotCount] = {kGroupStart, kGroupStart, kGroupStart,
-                                      kGroupStart, kGroupStart, kGroupStart};
-    bool present[kSlotCount] = {};  // tensor slots that some block's labels name
-};
+/// The whole model before any block: every statistic at its start, no slot
+/// present.
+FieldLines startingLines() {
+    FieldLines whole;
+    whole.form = LineForm::Plain;
+    whole.quantity = kGroupStart;
+    whole.quantityFilter = GroupFilter::All;
+    for (GroupValues& component : whole.vector) component = kGroupStart;
+    for (int s = 0; s < kSlotCount; ++s) {
+        whole.present[s] = false;
+        whole.tensor[s] = kGroupStart;
+    }
+    return whole;
+}
 
 /// Whether the blocks of spring elements stay out of the whole model: when
 /// the first block holds springs and some block holds other elements. A field
@@ -35,7 +38,7 @@ bool leavesOutSprings(const odb_SequenceFieldBulkData& blocks) {
 }
 
 /// Takes the results the block statistics left into the whole model.
-void mergeBlock(WholeModel& whole) {
+void mergeBlock(FieldLines& whole) {
     mergeGroup(whole.quantity, {bulkmax, bulkmin, bulkEnggMax, bulkEnggMin});
     if (!extract_field_components) return;
     for (int c = 0; c < 3; ++c)
@@ -44,18 +47,6 @@ void mergeBlock(WholeModel& whole) {
     for (int s = 0; s < kSlotCount; ++s)
         mergeGroup(whole.tensor[s],
                    {*tensorMax[s], *tensorMin[s], *tensorEnggMax[s], *tensorEnggMin[s]});
-}
-
-void writeTensorLines(std::ostream& out, const std::string& prefix, const WholeModel& whole) {
-    writeLineGroup(out, prefix, kMisesName, whole.quantity);
-    if (!extract_field_components) return;
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (whole.present[slot]) writeLineGroup(out, prefix, kSlotNames[slot], whole.tensor[slot]);
-}
-
-void writeVectorLines(std::ostream& out, const std::string& prefix, const WholeModel& whole) {
-    writeLineGroup(out, prefix, kMagnitudeName, whole.quantity);
-    if (extract_field_components) writeVectorComponentLines(out, prefix, whole.vector);
 }
 
 }  // namespace
@@ -68,7 +59,7 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
                                 const odb_SequenceInvariant& validInvariants, bool isComplex) {
     const int count = blocks.size();
     if (count == 0) return;
-    WholeModel whole;
+    FieldLines whole = startingLines();
     const bool withoutSprings = leavesOutSprings(blocks);
     if (extract_field_components) startComponentStatistics();
     odb_Enum::odb_DataTypeEnum linesType = odb_Enum::UNDEFINED_TYPE;
@@ -82,11 +73,6 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
         mergeBlock(whole);
     }
 
-    const std::string prefix = fieldKeyPrefix(stepName, incrementNumber, odb_String(), fieldName);
-    if (isTensorKind(linesType))
-        writeTensorLines(out, prefix, whole);
-    else if (linesType == odb_Enum::VECTOR)
-        writeVectorLines(out, prefix, whole);
-    else
-        writeLineGroup(out, prefix, nullptr, whole.quantity);
+    whole.form = lineFormOf(linesType);
+    writeFieldLines(out, fieldKeyPrefix(stepName, incrementNumber, odb_String(), fieldName), whole);
 }
