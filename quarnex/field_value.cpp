@@ -5,7 +5,6 @@
 #include "config.h"
 #include "invariants.h"
 #include "release.h"
-#include "statistics_values.h"
 
 namespace {
 
@@ -35,19 +34,18 @@ double datumOrZero(const Data& data, int k) {
 }
 
 template <class Data>
-void handBackVector(const Data& data) {
-    vecXMax = datumOrZero(data, 0);
-    vecYMax = datumOrZero(data, 1);
-    vecZMax = datumOrZero(data, 2);
+void handBackVector(const Data& data, ValueComponents& components) {
+    for (int c = 0; c < 3; ++c) components.vector[c] = datumOrZero(data, c);
 }
 
 /// The k-th present slot takes data position k; present slots beyond the end
 /// of the data receive nothing. Returns how many slots received a component.
 template <class Data>
-int handBackTensor(const Data& data, const bool (&present)[kSlotCount]) {
+int handBackTensor(const Data& data, const bool (&present)[kSlotCount],
+                   ValueComponents& components) {
     int k = 0;
     for (int s = 0; s < kSlotCount && k < data.size(); ++s)
-        if (present[s]) *tensorCompPtr[s] = static_cast<double>(data[k++]);
+        if (present[s]) components.tensor[s] = static_cast<double>(data[k++]);
     return k;
 }
 
@@ -58,28 +56,30 @@ bool isTensorKind(odb_Enum::odb_DataTypeEnum dataType) {
 }
 
 double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount],
-                            int& slotsFilled) {
-    slotsFilled = 0;
+                            ValueComponents& components) {
+    components.slotsFilled = 0;
     const odb_Enum::odb_DataTypeEnum type = value.type();
     if (type == odb_Enum::SCALAR)
         return withData(value, [](const auto& data) { return datumOrZero(data, 0); });
     if (type == odb_Enum::VECTOR) {
         if (extract_field_components)
-            withComponentData(value, [](const auto& data) { handBackVector(data); });
+            withComponentData(value,
+                              [&components](const auto& data) { handBackVector(data, components); });
         return value.magnitude();
     }
     if (isTensorKind(type)) {
         if (extract_field_components)
-            slotsFilled = withComponentData(
-                value, [&present](const auto& data) { return handBackTensor(data, present); });
+            components.slotsFilled = withComponentData(value, [&](const auto& data) {
+                return handBackTensor(data, present, components);
+            });
         return value.mises();
     }
     return 0.0;
 }
 
 double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount]) {
-    int slotsFilled = 0;
-    return odbE_printFieldValue(value, present, slotsFilled);
+    ValueComponents dropped;
+    return odbE_printFieldValue(value, present, dropped);
 }
 
 double odbE_getTensorValue(const odb_FieldValue& value, int index) {

@@ -2,10 +2,8 @@
 
 #include <cfloat>
 
-#include "config.h"
 #include "field_value.h"
 #include "release.h"
-#include "statistics_values.h"
 
 namespace {
 
@@ -32,8 +30,7 @@ FieldLines linesOf(const SetStatistics& set, GroupFilter quantityFilter) {
     for (int c = 0; c < 3; ++c) lines.vector[c] = set.vector[c];
     for (int s = 0; s < kSlotCount; ++s) {
         lines.present[s] = set.present[s];
-        lines.tensor[s] = {set.tensorMaxima[s], set.tensorMinima[s], *tensorEnggMax[s],
-                           *tensorEnggMin[s]};
+        lines.tensor[s] = set.tensor[s];
     }
     return lines;
 }

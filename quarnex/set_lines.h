@@ -14,8 +14,7 @@ struct SetStatistics {
     GroupValues quantity;                 // the characteristic quantity
     GroupValues vector[3];                // vector components 1, 2, 3
     bool present[kSlotCount];             // tensor slots the component labels carry
-    double tensorMaxima[kSlotCount];      // tensor components by slot; their engineering
-    double tensorMinima[kSlotCount];      // values stand in S11EnggMax... (tensorEnggMax)
+    GroupValues tensor[kSlotCount];       // tensor components by slot
 };
 
 /// The set's lines in the form of its data type: scalar, vector or tensor

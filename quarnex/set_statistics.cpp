@@ -22,19 +22,50 @@ struct WorkingLists {
     std::vector<double> tensor[kSlotCount];
 };
 
-/// Every statistic at its start value, the present slots from the labels.
-SetStatistics startingStatistics(const odb_SequenceString& componentLabels) {
+/// One set pass between its edges: what the line writer gets, the components
+/// of the value last extracted, and the working lists.
+struct SetPass {
     SetStatistics set;
+    ValueComponents handBack;
+    WorkingLists lists;
+};
+
+/// Every statistic at its start value, the present slots from the labels. The
+/// pass carries on what the process-wide values hold: the components last
+/// handed back (through tensorCompPtr, pointed at S11Max ... S23Max) and the
+/// slots' engineering values, which only a tensor set's selection replaces.
+void startPass(SetPass& pass, const odb_SequenceString& componentLabels) {
+    for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = tensorMax[s];
+    const ComponentStatistics carried = carriedComponentStatistics();
+    SetStatistics& set = pass.set;
     set.dataType = odb_Enum::UNDEFINED_TYPE;
     set.quantity = kGroupStart;
-    for (GroupValues& component : set.vector) component = kGroupStart;
+    for (int c = 0; c < 3; ++c) {
+        set.vector[c] = kGroupStart;
+        pass.handBack.vector[c] = carried.vector[c].max;
+    }
     for (int s = 0; s < kSlotCount; ++s) {
         set.present[s] = false;
-        set.tensorMaxima[s] = kGroupStart.max;
-        set.tensorMinima[s] = kGroupStart.min;
+        set.tensor[s] = {kGroupStart.max, kGroupStart.min, carried.tensor[s].enggMax,
+                         carried.tensor[s].enggMin};
+        pass.handBack.tensor[s] = carried.tensor[s].max;
     }
+    pass.handBack.slotsFilled = 0;
     markPresentSlots(componentLabels, set.present);
-    return set;
+}
+
+/// What the pass leaves in the process-wide values: the components of its last
+/// extraction in vecXMax ... and S11Max ..., the slots' engineering values in
+/// S11EnggMax ... S23EnggMin.
+void publishPass(const SetPass& pass) {
+    ComponentStatistics published = carriedComponentStatistics();
+    for (int c = 0; c < 3; ++c) published.vector[c].max = pass.handBack.vector[c];
+    for (int s = 0; s < kSlotCount; ++s) {
+        published.tensor[s].max = pass.handBack.tensor[s];
+        published.tensor[s].enggMax = pass.set.tensor[s].enggMax;
+        published.tensor[s].enggMin = pass.set.tensor[s].enggMin;
+    }
+    publishComponentStatistics(published);
 }
 
 /// Every list is taken once, at its full length, so the value loop never allocates.
@@ -57,22 +88,21 @@ bool leftOutOfExtremes(int k, const odb_FieldValue& value) {
 
 /// Takes the components that the last extraction handed back: a vector
 /// value's three, a tensor value's first `slotsFilled` present slots.
-void takeComponents(odb_Enum::odb_DataTypeEnum dataType, int slotsFilled, SetStatistics& set,
-                    WorkingLists& lists) {
+void takeComponents(odb_Enum::odb_DataTypeEnum dataType, SetPass& pass) {
+    SetStatistics& set = pass.set;
+    const ValueComponents& handBack = pass.handBack;
     if (dataType == odb_Enum::VECTOR) {
-        const double components[3] = {vecXMax, vecYMax, vecZMax};
         for (int c = 0; c < 3; ++c) {
-            lists.vector[c].push_back(components[c]);
-            takeExtremes(components[c], set.vector[c].max, set.vector[c].min);
+            pass.lists.vector[c].push_back(handBack.vector[c]);
+            takeExtremes(handBack.vector[c], set.vector[c].max, set.vector[c].min);
         }
         return;
     }
-    for (int s = 0, filled = 0; s < kSlotCount && filled < slotsFilled; ++s) {
+    for (int s = 0, filled = 0; s < kSlotCount && filled < handBack.slotsFilled; ++s) {
         if (!set.present[s]) continue;
         ++filled;
-        const double component = *tensorCompPtr[s];
-        lists.tensor[s].push_back(component);
-        takeExtremes(component, set.tensorMaxima[s], set.tensorMinima[s]);
+        pass.lists.tensor[s].push_back(handBack.tensor[s]);
+        takeExtremes(handBack.tensor[s], set.tensor[s].max, set.tensor[s].min);
     }
 }
 
@@ -95,31 +125,32 @@ void selectAllEngineering(SetStatistics& set, WorkingLists& lists, int p) {
                           component.enggMin);
     }
     if (!isTensorKind(set.dataType)) return;
-    for (int s = 0; s < kSlotCount; ++s)
+    for (int s = 0; s < kSlotCount; ++s) {
+        GroupValues& slot = set.tensor[s];
         if (set.present[s])
-            selectEngineering(lists.tensor[s], p, set.tensorMaxima[s], set.tensorMinima[s],
-                              *tensorEnggMax[s], *tensorEnggMin[s]);
+            selectEngineering(lists.tensor[s], p, slot.max, slot.min, slot.enggMax, slot.enggMin);
+    }
 }
 
 /// One pass over the set's values: every statistic of the set, the working
 /// lists living only as long as this call.
 SetStatistics accumulate(const odb_SequenceFieldValue& values,
                          const odb_SequenceString& componentLabels) {
-    SetStatistics set = startingStatistics(componentLabels);
-    for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = tensorMax[s];
+    SetPass pass;
+    startPass(pass, componentLabels);
+    SetStatistics& set = pass.set;
     const int n = values.size();
-    WorkingLists lists;
-    reserveLists(lists, n, set.present);
+    reserveLists(pass.lists, n, set.present);
     for (int k = 0; k < n; ++k) {
         const odb_FieldValue value = values.constGet(k);
         set.dataType = value.type();
-        int slotsFilled = 0;
-        const double q = odbE_printFieldValue(value, set.present, slotsFilled);
-        lists.quantity.push_back(q);
+        const double q = odbE_printFieldValue(value, set.present, pass.handBack);
+        pass.lists.quantity.push_back(q);
         if (!leftOutOfExtremes(k, value)) takeExtremes(q, set.quantity.max, set.quantity.min);
-        if (extract_field_components) takeComponents(set.dataType, slotsFilled, set, lists);
+        if (extract_field_components) takeComponents(set.dataType, pass);
     }
-    selectAllEngineering(set, lists, percentileRank(per, n));
+    selectAllEngineering(set, pass.lists, percentileRank(per, n));
+    publishPass(pass);
     return set;
 }
 

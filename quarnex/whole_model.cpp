@@ -37,16 +37,12 @@ bool leavesOutSprings(const odb_SequenceFieldBulkData& blocks) {
     return false;
 }
 
-/// Takes the results the block statistics left into the whole model.
-void mergeBlock(FieldLines& whole) {
-    mergeGroup(whole.quantity, {bulkmax, bulkmin, bulkEnggMax, bulkEnggMin});
+/// Takes a block's results into the whole model.
+void mergeBlock(FieldLines& whole, const BlockResults& block) {
+    mergeGroup(whole.quantity, block.quantity);
     if (!extract_field_components) return;
-    for (int c = 0; c < 3; ++c)
-        mergeGroup(whole.vector[c],
-                   {*vectorMax[c], *vectorMin[c], *vectorEnggMax[c], *vectorEnggMin[c]});
-    for (int s = 0; s < kSlotCount; ++s)
-        mergeGroup(whole.tensor[s],
-                   {*tensorMax[s], *tensorMin[s], *tensorEnggMax[s], *tensorEnggMin[s]});
+    for (int c = 0; c < 3; ++c) mergeGroup(whole.vector[c], block.components.vector[c]);
+    for (int s = 0; s < kSlotCount; ++s) mergeGroup(whole.tensor[s], block.components.tensor[s]);
 }
 
 }  // namespace
@@ -70,7 +66,7 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
         if (withoutSprings && isSpringElement(block.baseElementType())) continue;
         odbE_printBulkField(block, out, stepName, incrementNumber, fieldName, validInvariants,
                             isComplex);
-        mergeBlock(whole);
+        mergeBlock(whole, publishedBlockResults());
     }
 
     whole.form = lineFormOf(linesType);
