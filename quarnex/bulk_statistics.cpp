@@ -1,10 +1,8 @@
 #include "bulk_statistics.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -16,18 +14,6 @@
 #include "statistics_values.h"
 
 namespace {
-
-/// Largest and smallest of what entered, from the sentinels of T's precision.
-/// Both tests are strict, so a value that is not a number never enters.
-template <class T>
-struct Extremes {
-    T max = -std::numeric_limits<T>::max();
-    T min = std::numeric_limits<T>::max();
-    void enter(T value) {
-        if (value > max) max = value;
-        if (value < min) min = value;
-    }
-};
 
 /// One working list of a block, taken only when the block needs it, with the
 /// extremes of its own entries: they are its engineering values at rank 0.
@@ -45,12 +31,12 @@ public:
     }
     /// The engineering minimum, then the maximum, each only when its keyword
     /// asked for it; a list that received nothing sets neither.
-    void select(double& enggMin, double& enggMax) {
+    void select(Extremes<double>& engg) {
         const int n = static_cast<int>(entries_.size());
         if (n == 0) return;
         const int rank = percentileRank(per, n);
         engineeringValues(entries_.data(), n, rank, {engg_min, engg_max, range_.min, range_.max},
-                          enggMin, enggMax);
+                          engg.min, engg.max);
     }
 
 private:
@@ -93,12 +79,12 @@ void resetComponentStatistics(BlockWalk<T>& walk) {
     const bool runsOn = !walk.elementBased && std::is_same<T, float>::value;
     for (GroupValues& component : components.vector) {
         if (runsOn)
-            startExtremes(component.enggMax, component.enggMin);
+            component.engg = Extremes<double>();
         else
-            startExtremes(component.max, component.min);
+            component.range = Extremes<double>();
     }
     if (walk.elementBased || walk.tensor)
-        for (GroupValues& slot : components.tensor) startExtremes(slot.max, slot.min);
+        for (GroupValues& slot : components.tensor) slot.range = Extremes<double>();
 }
 
 /// The k-th present slot of the labels reads column k; a slot beyond the
@@ -141,8 +127,7 @@ void enterSlots(BlockWalk<T>& walk, const T* values) {
     for (int s = 0; s < kSlotCount; ++s) {
         if (walk.column[s] < 0) continue;
         const T value = values[walk.column[s]];
-        GroupValues& slot = walk.results.components.tensor[s];
-        takeExtremes(value, slot.max, slot.min);
+        walk.results.components.tensor[s].range.enter(value);
         walk.componentLists[s].add(value);
     }
 }
@@ -172,8 +157,7 @@ void walkVector(BlockWalk<T>& walk) {
         walk.rowList.add(magnitude);
         if (!extract_field_components) continue;
         for (int c = 0; c < componentColumns; ++c) {
-            GroupValues& component = walk.results.components.vector[c];
-            takeExtremes(values[c], component.max, component.min);
+            walk.results.components.vector[c].range.enter(values[c]);
             walk.componentLists[c].add(values[c]);
         }
     }
@@ -207,20 +191,17 @@ template <class T>
 void selectEngineering(BlockWalk<T>& walk) {
     GroupValues& quantity = walk.results.quantity;
     if (walk.tensorElements)
-        walk.misesList.select(quantity.enggMin, quantity.enggMax);
+        walk.misesList.select(quantity.engg);
     else
-        walk.rowList.select(quantity.enggMin, quantity.enggMax);
+        walk.rowList.select(quantity.engg);
     if (!extract_field_components) return;
     ComponentStatistics& components = walk.results.components;
     if (walk.type == odb_Enum::VECTOR)
-        for (int c = 0; c < 3; ++c)
-            walk.componentLists[c].select(components.vector[c].enggMin,
-                                          components.vector[c].enggMax);
+        for (int c = 0; c < 3; ++c) walk.componentLists[c].select(components.vector[c].engg);
     if (!walk.tensor) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        GroupValues& slot = components.tensor[s];
-        startExtremes(slot.enggMax, slot.enggMin);
-        walk.componentLists[s].select(slot.enggMin, slot.enggMax);
+        components.tensor[s].engg = Extremes<double>();
+        walk.componentLists[s].select(components.tensor[s].engg);
     }
 }
 
@@ -282,7 +263,6 @@ template <class T>
 BlockResults blockStatistics(const odb_FieldBulkData& block,
                              const odb_SequenceInvariant& validInvariants,
                              const ComponentStatistics& carried) {
-    const bool single = std::is_same<T, float>::value;
     BlockWalk<T> walk;
     walk.results.components = carried;
     describeWalk(walk, block, validInvariants);
@@ -293,13 +273,9 @@ BlockResults blockStatistics(const odb_FieldBulkData& block,
     // Mises values are single precision, so their engineering values start
     // from the single-precision sentinels whatever the block's precision.
     GroupValues& quantity = walk.results.quantity;
-    const double enggStart = (single || walk.tensorElements) ? FLT_MAX : DBL_MAX;
-    quantity.enggMin = enggStart;
-    quantity.enggMax = -enggStart;
+    quantity.engg = walk.tensorElements ? widened(Extremes<float>()) : widened(Extremes<T>());
     selectEngineering(walk);
-    const bool byMises = walk.misesOverride;
-    quantity.max = byMises ? walk.misesRange.max : walk.characteristic.max;
-    quantity.min = byMises ? walk.misesRange.min : walk.characteristic.min;
+    quantity.range = walk.misesOverride ? widened(walk.misesRange) : widened(walk.characteristic);
     return walk.results;
 }
 

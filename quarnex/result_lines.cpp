@@ -1,7 +1,6 @@
 #include "result_lines.h"
 
 #include <algorithm>
-#include <cfloat>
 
 #include "config.h"
 #include "field_value.h"
@@ -28,22 +27,26 @@ bool statisticWanted(Statistic statistic) {
     return true;
 }
 
+const Extremes<double>& pairOf(const GroupValues& values, Statistic statistic) {
+    return statistic == kMax || statistic == kMin ? values.range : values.engg;
+}
+
+bool isMaximum(Statistic statistic) { return statistic == kMax || statistic == kEnggMax; }
+
 double valueOf(const GroupValues& values, Statistic statistic) {
-    switch (statistic) {
-    case kMax: return values.max;
-    case kMin: return values.min;
-    case kEnggMax: return values.enggMax;
-    default: return values.enggMin;
-    }
+    const Extremes<double>& pair = pairOf(values, statistic);
+    return isMaximum(statistic) ? pair.max : pair.min;
 }
 
 int valueOf(ZeroGroup, Statistic) { return 0; }
 
-// Maxima start at the lowest finite double, minima at the highest.
-bool holdsStartValue(Statistic statistic, double value) {
-    bool isMaximum = statistic == kMax || statistic == kEnggMax;
-    return value == (isMaximum ? -DBL_MAX : DBL_MAX);
+bool holdsStartValue(const GroupValues& values, Statistic statistic) {
+    const Extremes<double>& pair = pairOf(values, statistic);
+    return isMaximum(statistic) ? pair.maxAtStart() : pair.minAtStart();
 }
+
+// Zero-valued lines are never left out.
+bool holdsStartValue(ZeroGroup, Statistic) { return false; }
 
 template <class Value>
 void writeStatisticLine(std::ostream& out, const std::string& quantityPrefix, Statistic statistic,
@@ -58,9 +61,8 @@ void writeGroup(std::ostream& out, const std::string& prefix, const char* quanti
     const std::string base = quantityKey(prefix, quantity);
     for (int index = 0; index < kStatisticCount; ++index) {
         const Statistic statistic = static_cast<Statistic>(index);
-        const auto value = valueOf(values, statistic);
-        if (filter == GroupFilter::SkipStartValues && holdsStartValue(statistic, value)) continue;
-        writeStatisticLine(out, base, statistic, value);
+        if (filter == GroupFilter::SkipStartValues && holdsStartValue(values, statistic)) continue;
+        writeStatisticLine(out, base, statistic, valueOf(values, statistic));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "component_slots.h"
 #include "odb.h"
+#include "running_extremes.h"
 
 /// A copy of `name` with every "-" and every blank turned into "_".
 std::string cleanName(const odb_String& name);
@@ -22,19 +23,10 @@ void writeResultLine(std::ostream& out, const std::string& key, double value);
 void writeResultLine(std::ostream& out, const std::string& key, int value);
 void writeResultLine(std::ostream& out, const std::string& key, const std::string& text);
 
-/// The four statistics of one quantity.
-struct GroupValues {
-    double max;
-    double min;
-    double enggMax;
-    double enggMin;
-};
-
 /// Which lines of a group are written besides the gates on engg_max/engg_min.
 enum class GroupFilter {
     All,              // every line
-    SkipStartValues,  // a line whose value still holds its start (-DBL_MAX for
-                      // max and enggmax, DBL_MAX for min and enggmin) is left out
+    SkipStartValues,  // a line whose value still holds its start is left out
 };
 
 /// A line group: prefix + "__" + quantity (none when `quantity` is null) +
@@ -57,12 +49,13 @@ LineForm lineFormOf(odb_Enum::odb_DataTypeEnum dataType);
 
 /// What one pass shows for a field output: its characteristic quantity and,
 /// for the component lines, every vector component and tensor slot.
+/// Every statistic starts at its start value, no slot present.
 struct FieldLines {
-    LineForm form;
+    LineForm form = LineForm::Plain;
     GroupValues quantity;
-    GroupFilter quantityFilter;     // for the characteristic quantity's group alone
-    GroupValues vector[3];          // components 1, 2, 3
-    bool present[kSlotCount];       // tensor slots that get a group
+    GroupFilter quantityFilter = GroupFilter::All;  // for the quantity's group alone
+    GroupValues vector[3];                          // components 1, 2, 3
+    bool present[kSlotCount] = {};                  // tensor slots that get a group
     GroupValues tensor[kSlotCount];
 };
 

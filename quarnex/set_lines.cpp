@@ -1,7 +1,5 @@
 #include "set_lines.h"
 
-#include <cfloat>
-
 #include "field_value.h"
 #include "release.h"
 
@@ -42,6 +40,6 @@ void writeSetLines(std::ostream& out, const std::string& prefix, const SetStatis
         writeFieldLines(out, prefix, linesOf(set, GroupFilter::SkipStartValues));
         return;
     }
-    if (set.quantity.max == -DBL_MAX || !hasSetLines(set.dataType)) return;
+    if (set.quantity.range.maxAtStart() || !hasSetLines(set.dataType)) return;
     writeFieldLines(out, prefix, linesOf(set, GroupFilter::All));
 }

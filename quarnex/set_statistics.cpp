@@ -37,21 +37,13 @@ struct SetPass {
 void startPass(SetPass& pass, const odb_SequenceString& componentLabels) {
     for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = tensorMax[s];
     const ComponentStatistics carried = carriedComponentStatistics();
-    SetStatistics& set = pass.set;
-    set.dataType = odb_Enum::UNDEFINED_TYPE;
-    set.quantity = kGroupStart;
-    for (int c = 0; c < 3; ++c) {
-        set.vector[c] = kGroupStart;
-        pass.handBack.vector[c] = carried.vector[c].max;
-    }
+    for (int c = 0; c < 3; ++c) pass.handBack.vector[c] = carried.vector[c].range.max;
     for (int s = 0; s < kSlotCount; ++s) {
-        set.present[s] = false;
-        set.tensor[s] = {kGroupStart.max, kGroupStart.min, carried.tensor[s].enggMax,
-                         carried.tensor[s].enggMin};
-        pass.handBack.tensor[s] = carried.tensor[s].max;
+        pass.set.tensor[s].engg = carried.tensor[s].engg;
+        pass.handBack.tensor[s] = carried.tensor[s].range.max;
     }
     pass.handBack.slotsFilled = 0;
-    markPresentSlots(componentLabels, set.present);
+    markPresentSlots(componentLabels, pass.set.present);
 }
 
 /// What the pass leaves in the process-wide values: the components of its last
@@ -59,11 +51,10 @@ void startPass(SetPass& pass, const odb_SequenceString& componentLabels) {
 /// S11EnggMax ... S23EnggMin.
 void publishPass(const SetPass& pass) {
     ComponentStatistics published = carriedComponentStatistics();
-    for (int c = 0; c < 3; ++c) published.vector[c].max = pass.handBack.vector[c];
+    for (int c = 0; c < 3; ++c) published.vector[c].range.max = pass.handBack.vector[c];
     for (int s = 0; s < kSlotCount; ++s) {
-        published.tensor[s].max = pass.handBack.tensor[s];
-        published.tensor[s].enggMax = pass.set.tensor[s].enggMax;
-        published.tensor[s].enggMin = pass.set.tensor[s].enggMin;
+        published.tensor[s].range.max = pass.handBack.tensor[s];
+        published.tensor[s].engg = pass.set.tensor[s].engg;
     }
     publishComponentStatistics(published);
 }
@@ -94,7 +85,7 @@ void takeComponents(odb_Enum::odb_DataTypeEnum dataType, SetPass& pass) {
     if (dataType == odb_Enum::VECTOR) {
         for (int c = 0; c < 3; ++c) {
             pass.lists.vector[c].push_back(handBack.vector[c]);
-            takeExtremes(handBack.vector[c], set.vector[c].max, set.vector[c].min);
+            set.vector[c].range.enter(handBack.vector[c]);
         }
         return;
     }
@@ -102,34 +93,25 @@ void takeComponents(odb_Enum::odb_DataTypeEnum dataType, SetPass& pass) {
         if (!set.present[s]) continue;
         ++filled;
         pass.lists.tensor[s].push_back(handBack.tensor[s]);
-        takeExtremes(handBack.tensor[s], set.tensor[s].max, set.tensor[s].min);
+        set.tensor[s].range.enter(handBack.tensor[s]);
     }
 }
 
 /// The engineering values the flags ask for, ranked over the list's entries;
 /// with rank 0 they are the plain extremes.
-void selectEngineering(std::vector<double>& list, int p, double max, double min, double& enggMax,
-                       double& enggMin) {
+void selectEngineering(std::vector<double>& list, int p, GroupValues& group) {
     const int count = static_cast<int>(list.size());
-    engineeringValues(list.data(), count, p, {engg_min, engg_max, min, max}, enggMin, enggMax);
+    engineeringValues(list.data(), count, p, {engg_min, engg_max, group.range.min, group.range.max},
+                      group.engg.min, group.engg.max);
 }
 
 void selectAllEngineering(SetStatistics& set, WorkingLists& lists, int p) {
-    GroupValues& quantity = set.quantity;
-    selectEngineering(lists.quantity, p, quantity.max, quantity.min, quantity.enggMax,
-                      quantity.enggMin);
+    selectEngineering(lists.quantity, p, set.quantity);
     if (!extract_field_components) return;
-    for (int c = 0; c < 3; ++c) {
-        GroupValues& component = set.vector[c];
-        selectEngineering(lists.vector[c], p, component.max, component.min, component.enggMax,
-                          component.enggMin);
-    }
+    for (int c = 0; c < 3; ++c) selectEngineering(lists.vector[c], p, set.vector[c]);
     if (!isTensorKind(set.dataType)) return;
-    for (int s = 0; s < kSlotCount; ++s) {
-        GroupValues& slot = set.tensor[s];
-        if (set.present[s])
-            selectEngineering(lists.tensor[s], p, slot.max, slot.min, slot.enggMax, slot.enggMin);
-    }
+    for (int s = 0; s < kSlotCount; ++s)
+        if (set.present[s]) selectEngineering(lists.tensor[s], p, set.tensor[s]);
 }
 
 /// One pass over the set's values: every statistic of the set, the working
@@ -146,7 +128,7 @@ SetStatistics accumulate(const odb_SequenceFieldValue& values,
         set.dataType = value.type();
         const double q = odbE_printFieldValue(value, set.present, pass.handBack);
         pass.lists.quantity.push_back(q);
-        if (!leftOutOfExtremes(k, value)) takeExtremes(q, set.quantity.max, set.quantity.min);
+        if (!leftOutOfExtremes(k, value)) set.quantity.range.enter(q);
         if (extract_field_components) takeComponents(set.dataType, pass);
     }
     selectAllEngineering(set, pass.lists, percentileRank(per, n));

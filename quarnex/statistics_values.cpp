@@ -1,6 +1,5 @@
 #include "statistics_values.h"
 
-#include "running_extremes.h"
 
 double bulkmax, bulkmin, bulkEnggMax, bulkEnggMin;
 
@@ -33,15 +32,15 @@ namespace {
 
 GroupValues readGroup(double* const max, double* const min, double* const enggMax,
                       double* const enggMin) {
-    return {*max, *min, *enggMax, *enggMin};
+    return {{*max, *min}, {*enggMax, *enggMin}};
 }
 
 void writeGroup(const GroupValues& values, double* const max, double* const min,
                 double* const enggMax, double* const enggMin) {
-    *max = values.max;
-    *min = values.min;
-    *enggMax = values.enggMax;
-    *enggMin = values.enggMin;
+    *max = values.range.max;
+    *min = values.range.min;
+    *enggMax = values.engg.max;
+    *enggMin = values.engg.min;
 }
 
 }  // namespace
@@ -76,9 +75,4 @@ BlockResults publishedBlockResults() {
             carriedComponentStatistics()};
 }
 
-void startComponentStatistics() {
-    ComponentStatistics start;
-    for (GroupValues& component : start.vector) component = kGroupStart;
-    for (GroupValues& slot : start.tensor) slot = kGroupStart;
-    publishComponentStatistics(start);
-}
+void startComponentStatistics() { publishComponentStatistics(ComponentStatistics()); }

@@ -11,21 +11,6 @@
 
 namespace {
 
-/// The whole model before any block: every statistic at its start, no slot
-/// present.
-FieldLines startingLines() {
-    FieldLines whole;
-    whole.form = LineForm::Plain;
-    whole.quantity = kGroupStart;
-    whole.quantityFilter = GroupFilter::All;
-    for (GroupValues& component : whole.vector) component = kGroupStart;
-    for (int s = 0; s < kSlotCount; ++s) {
-        whole.present[s] = false;
-        whole.tensor[s] = kGroupStart;
-    }
-    return whole;
-}
-
 /// Whether the blocks of spring elements stay out of the whole model: when
 /// the first block holds springs and some block holds other elements. A field
 /// output of springs alone counts them all.
@@ -55,7 +40,7 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
                                 const odb_SequenceInvariant& validInvariants, bool isComplex) {
     const int count = blocks.size();
     if (count == 0) return;
-    FieldLines whole = startingLines();
+    FieldLines whole;
     const bool withoutSprings = leavesOutSprings(blocks);
     if (extract_field_components) startComponentStatistics();
     odb_Enum::odb_DataTypeEnum linesType = odb_Enum::UNDEFINED_TYPE;

@@ -202,8 +202,8 @@ TEST_F(ResultLinesTest, TensorLinesAreMisesThenThePresentSlotsInSlotOrder) {
     engg_min = true;
     FieldLines lines = numberedLines(LineForm::Tensor);
     lines.quantityFilter = GroupFilter::SkipStartValues;
-    lines.quantity.min = DBL_MAX;  // left out by the filter; the slots are not filtered
-    lines.tensor[5].max = -DBL_MAX;
+    lines.quantity.range.min = DBL_MAX;  // left out by the filter; the slots are not filtered
+    lines.tensor[5].range.max = -DBL_MAX;
     writeFieldLines(out, "T", lines);
     EXPECT_EQ(out.str(), "T__mises__max\t1\nT__mises__enggmin\t4\n"
                          "T__11__max\t101\nT__11__min\t102\nT__11__enggmin\t104\n"
