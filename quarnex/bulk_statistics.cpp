@@ -9,7 +9,7 @@
 #include "component_slots.h"
 #include "config.h"
 #include "engineering.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "running_extremes.h"
 #include "statistics_values.h"
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "config.h"
+#include "field_types.h"
 #include "invariants.h"
 #include "release.h"
 
@@ -51,10 +52,6 @@ int handBackTensor(const Data& data, const bool (&present)[kSlotCount],
 
 }  // namespace
 
-bool isTensorKind(odb_Enum::odb_DataTypeEnum dataType) {
-    return dataType >= odb_Enum::TENSOR_FULL_3D && dataType <= odb_Enum::TENSOR_SURFACE_2D;
-}
-
 double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount],
                             ValueComponents& components) {
     components.slotsFilled = 0;
@@ -63,8 +60,7 @@ double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[k
         return withData(value, [](const auto& data) { return datumOrZero(data, 0); });
     if (type == odb_Enum::VECTOR) {
         if (extract_field_components)
-            withComponentData(value,
-                              [&components](const auto& data) { handBackVector(data, components); });
+            withComponentData(value, [&](const auto& data) { handBackVector(data, components); });
         return value.magnitude();
     }
     if (isTensorKind(type)) {

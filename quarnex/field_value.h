@@ -24,7 +24,4 @@ double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[k
 /// Invariant `index` 0 to 8 of a value, -DBL_MAX for any other index.
 double odbE_getTensorValue(const odb_FieldValue& value, int index);
 
-/// Whether a data type is one of the tensor kinds, codes 5 to 9.
-bool isTensorKind(odb_Enum::odb_DataTypeEnum dataType);
-
 #endif

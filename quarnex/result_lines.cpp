@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config.h"
-#include "field_value.h"
+#include "field_types.h"
 
 namespace {
 
@@ -11,6 +11,10 @@ namespace {
 enum Statistic { kMax, kMin, kEnggMax, kEnggMin, kStatisticCount };
 
 const char* const kStatisticNames[kStatisticCount] = {"max", "min", "enggmax", "enggmin"};
+// The quantity names of the characteristic quantity of vectors and tensors,
+// and of the vector components.
+const char* const kMagnitudeName = "mag";
+const char* const kMisesName = "mises";
 const char* const kVectorComponentNames[3] = {"1", "2", "3"};
 
 // Stands for a group whose every line shows the int 0.
@@ -102,7 +106,8 @@ void writeFieldLinesOf(std::ostream& out, const std::string& prefix, LineForm fo
     if (form == LineForm::Vector) writeVectorComponents(out, prefix, vector);
     if (form != LineForm::Tensor) return;
     for (int slot = 0; slot < kSlotCount; ++slot)
-        if (present[slot]) writeGroup(out, prefix, kSlotNames[slot], tensor[slot], GroupFilter::All);
+        if (present[slot])
+            writeGroup(out, prefix, kSlotNames[slot], tensor[slot], GroupFilter::All);
 }
 
 template <class Value>

@@ -1,6 +1,6 @@
 #include "set_lines.h"
 
-#include "field_value.h"
+#include "field_types.h"
 #include "release.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "engineering.h"
+#include "field_types.h"
 #include "field_value.h"
 #include "invariants.h"
 #include "release.h"

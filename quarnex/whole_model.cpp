@@ -3,7 +3,7 @@
 #include "bulk_statistics.h"
 #include "component_slots.h"
 #include "config.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "release.h"
 #include "result_lines.h"
 #include "running_extremes.h"

@@ -4,7 +4,7 @@
 
 #include "component_slots.h"
 #include "config.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "invariants.h"
 #include "result_lines.h"
 #include "set_tags.h"
@@ -34,6 +34,7 @@ void writeZeroValuedKeys(odb_FieldOutput& field, std::ostream& out, odb_String s
     if (setPass && tensor_invariants && isStressFieldName(fieldName))
         writeZeroInvariantGroups(out, prefix, field.validInvariants());
     bool present[kSlotCount] = {};
-    if (extract_field_components && isTensorKind(type)) markPresentSlots(field.componentLabels(), present);
+    if (extract_field_components && isTensorKind(type))
+        markPresentSlots(field.componentLabels(), present);
     writeZeroFieldLines(out, prefix, lineFormOf(type), present);
 }
