@@ -150,22 +150,6 @@ void selectValues(T* list, int n, int p, const EngineeringRequest& request, doub
 
 }  // namespace
 
-double engineeringMax(double* list, int n, int p, double plainMax) {
-    return selectMax(list, n, p, plainMax);
-}
-
-double engineeringMax(float* list, int n, int p, double plainMax) {
-    return selectMax(list, n, p, plainMax);
-}
-
-double engineeringMin(double* list, int n, int p, double plainMin) {
-    return selectMin(list, n, p, plainMin);
-}
-
-double engineeringMin(float* list, int n, int p, double plainMin) {
-    return selectMin(list, n, p, plainMin);
-}
-
 void engineeringValues(double* list, int n, int p, const EngineeringRequest& request,
                        double& enggMin, double& enggMax) {
     selectValues(list, n, p, request, enggMin, enggMax);

@@ -73,11 +73,6 @@ double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[k
     return 0.0;
 }
 
-double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount]) {
-    ValueComponents dropped;
-    return odbE_printFieldValue(value, present, dropped);
-}
-
 double odbE_getTensorValue(const odb_FieldValue& value, int index) {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(kInvariantCount)) return -DBL_MAX;
     return (value.*kInvariantTable[index].accessor)();

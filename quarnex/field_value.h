@@ -19,8 +19,6 @@ struct ValueComponents {
 /// handed back).
 double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount],
                             ValueComponents& components);
-/// The same, the components dropped.
-double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount]);
 /// Invariant `index` 0 to 8 of a value, -DBL_MAX for any other index.
 double odbE_getTensorValue(const odb_FieldValue& value, int index);
 
