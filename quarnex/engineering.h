@@ -23,16 +23,24 @@ struct EngineeringRequest {
 /// above n counts as n); the minimum is `plainMin` when p is 0, else the p-th
 /// smallest. Entries that are not numbers rank after the m numbers: a p above
 /// m gives a not-a-number. Touches nothing outside the list. The values are
-/// those, bit for bit, of two partial selections (never a sort) on the list as
-/// it stands, the minimum's first. Long lists are ranked by buckets of their
+/// those, bit for bit, of `selectEngineeringValues` on the list as it stands.
+/// Long lists are ranked by buckets of their
 /// values' order keys, which reads the list without moving it; where the
 /// result could depend on the order a selection leaves behind (a zero of
 /// either sign, or a not-a-number, at the rank) the two selections run
 /// instead. Reorders the list in place only then. Single-precision lists
 /// rank as floats.
-void engineeringValues(double* list, int n, int p, const EngineeringRequest& request,
-                       double& enggMin, double& enggMax);
-void engineeringValues(float* list, int n, int p, const EngineeringRequest& request,
-                       double& enggMin, double& enggMax);
+template <class T>  // float or double
+void engineeringValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
+                       double& enggMax);
+
+/// The rule itself, the one reference of the engineering values: two partial
+/// selections (std::nth_element, never a sort) on the list as it stands, the
+/// minimum's first, after the not-a-numbers have been moved behind the
+/// numbers. Reorders the list in place. `engineeringValues` runs it for short
+/// lists and wherever its buckets can't decide.
+template <class T>  // float or double
+void selectEngineeringValues(T* list, int n, int p, const EngineeringRequest& request,
+                             double& enggMin, double& enggMax);
 
 #endif

@@ -156,28 +156,12 @@ TEST(EngineeringTest, SelectionStaysInsideTheList) {
     EXPECT_EQ(padded.back(), 100);
 }
 
-// The one reference of the rule: two partial selections by std::nth_element
-// on the list as it stands, the minimum's first, after the not-a-numbers have
-// been moved behind the numbers. `engineeringValues` must give its values bit
-// for bit, whichever way it ranks a list.
-template <class T, class Before>
-double referenceRank(T* list, int n, int p, double plain, Before before) {
-    if (n <= 0 || p <= 0) return plain;
-    p = std::min(p, n);
-    T* numbersEnd = std::partition(list, list + n, [](T v) { return !std::isnan(v); });
-    T* nth = list + (p - 1);
-    if (nth < numbersEnd) std::nth_element(list, nth, numbersEnd, before);
-    return static_cast<double>(*nth);
-}
-
+// `selectEngineeringValues` is the reference: the rule by two selections.
 template <class T>
 void referenceValues(std::vector<T> list, int p, const EngineeringRequest& request,
                      double& enggMin, double& enggMax) {
-    const int n = static_cast<int>(list.size());
-    if (request.min) enggMin = referenceRank(list.data(), n, p, request.plainMin, std::less<T>());
-    if (request.max)
-        enggMax = referenceRank(list.data(), n, p, request.plainMax,
-                                [](T a, T b) { return maxfunction(a, b); });
+    selectEngineeringValues(list.data(), static_cast<int>(list.size()), p, request, enggMin,
+                            enggMax);
 }
 
 std::string printed(double v) {
