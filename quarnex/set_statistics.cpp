@@ -23,9 +23,11 @@ struct WorkingLists {
     std::vector<double> tensor[kSlotCount];
 };
 
-/// One set pass between its edges: what the line writer gets, the components
-/// of the value last extracted, and the working lists.
+/// One set pass between its edges: the process-wide component values as it
+/// found them, what the line writer gets, the components of the value last
+/// extracted, and the working lists.
 struct SetPass {
+    ComponentStatistics carried;
     SetStatistics set;
     ValueComponents handBack;
     WorkingLists lists;
@@ -37,7 +39,8 @@ struct SetPass {
 /// slots' engineering values, which only a tensor set's selection replaces.
 void startPass(SetPass& pass, const odb_SequenceString& componentLabels) {
     for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = tensorMax[s];
-    const ComponentStatistics carried = carriedComponentStatistics();
+    pass.carried = carriedComponentStatistics();
+    const ComponentStatistics& carried = pass.carried;
     for (int c = 0; c < 3; ++c) pass.handBack.vector[c] = carried.vector[c].range.max;
     for (int s = 0; s < kSlotCount; ++s) {
         pass.set.tensor[s].engg = carried.tensor[s].engg;
@@ -51,7 +54,7 @@ void startPass(SetPass& pass, const odb_SequenceString& componentLabels) {
 /// extraction in vecXMax ... and S11Max ..., the slots' engineering values in
 /// S11EnggMax ... S23EnggMin.
 void publishPass(const SetPass& pass) {
-    ComponentStatistics published = carriedComponentStatistics();
+    ComponentStatistics published = pass.carried;
     for (int c = 0; c < 3; ++c) published.vector[c].range.max = pass.handBack.vector[c];
     for (int s = 0; s < kSlotCount; ++s) {
         published.tensor[s].range.max = pass.handBack.tensor[s];
