@@ -24,12 +24,11 @@ struct EngineeringRequest {
 /// smallest. Entries that are not numbers rank after the m numbers: a p above
 /// m gives a not-a-number. Touches nothing outside the list. The values are
 /// those, bit for bit, of `selectEngineeringValues` on the list as it stands.
-/// Long lists are ranked by buckets of their
-/// values' order keys, which reads the list without moving it; where the
-/// result could depend on the order a selection leaves behind (a zero of
-/// either sign, or a not-a-number, at the rank) the two selections run
-/// instead. Reorders the list in place only then. Single-precision lists
-/// rank as floats.
+/// Long lists are ranked by buckets of their values' order keys, which reads
+/// the list without moving it; where the result could depend on the order a
+/// selection leaves behind (a zero of either sign, or a not-a-number, at the
+/// rank) the two selections run instead. Reorders the list in place only
+/// then. Single-precision lists rank as floats.
 template <class T>  // float or double
 void engineeringValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
                        double& enggMax);
