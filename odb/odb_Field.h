@@ -170,8 +170,6 @@ public:
     /// L Mises values, one per row, computed by the layer.
     const float* mises() const;
 
-    const odb_detail::BlockData& detail() const { return *block_; }
-
 private:
     std::shared_ptr<const odb_detail::BlockData> block_;
 };

@@ -1,33 +1,19 @@
 #include "bulk_statistics.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "component_slots.h"
 #include "config.h"
 #include "engineering.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "running_extremes.h"
 #include "statistics_values.h"
 
 namespace {
-
-/// Largest and smallest of what entered, from the sentinels of T's precision.
-/// Both tests are strict, so a value that is not a number never enters.
-template <class T>
-struct Extremes {
-    T max = -std::numeric_limits<T>::max();
-    T min = std::numeric_limits<T>::max();
-    void enter(T value) {
-        if (value > max) max = value;
-        if (value < min) min = value;
-    }
-};
 
 /// One working list of a block, taken only when the block needs it, with the
 /// extremes of its own entries: they are its engineering values at rank 0.
@@ -45,12 +31,12 @@ public:
     }
     /// The engineering minimum, then the maximum, each only when its keyword
     /// asked for it; a list that received nothing sets neither.
-    void select(double& enggMin, double& enggMax) {
+    void select(Extremes<double>& engg) {
         const int n = static_cast<int>(entries_.size());
         if (n == 0) return;
         const int rank = percentileRank(per, n);
         engineeringValues(entries_.data(), n, rank, {engg_min, engg_max, range_.min, range_.max},
-                          enggMin, enggMax);
+                          engg.min, engg.max);
     }
 
 private:
@@ -76,7 +62,8 @@ struct BlockWalk {
     Extremes<float> misesRange;
     WorkList<T> rowList;
     WorkList<float> misesList;
-    WorkList<T> components[kSlotCount];  // vector components 1 to 3, or tensor slots
+    WorkList<T> componentLists[kSlotCount];  // vector components 1 to 3, or tensor slots
+    BlockResults results;                    // the components start as carried in
 
     const T* row(int r) const { return data + static_cast<std::size_t>(r) * width; }
 };
@@ -86,17 +73,18 @@ struct BlockWalk {
 /// vector engineering values; all other blocks do the reverse. Element-based
 /// blocks and tensor blocks start the tensor extremes.
 template <class T>
-void resetComponentStatistics(const BlockWalk<T>& walk) {
+void resetComponentStatistics(BlockWalk<T>& walk) {
     if (!extract_field_components) return;
+    ComponentStatistics& components = walk.results.components;
     const bool runsOn = !walk.elementBased && std::is_same<T, float>::value;
-    for (int c = 0; c < 3; ++c) {
+    for (GroupValues& component : components.vector) {
         if (runsOn)
-            startExtremes(*vectorEnggMax[c], *vectorEnggMin[c]);
+            component.engg = Extremes<double>();
         else
-            startExtremes(*vectorMax[c], *vectorMin[c]);
+            component.range = Extremes<double>();
     }
     if (walk.elementBased || walk.tensor)
-        for (int s = 0; s < kSlotCount; ++s) startExtremes(*tensorMax[s], *tensorMin[s]);
+        for (GroupValues& slot : components.tensor) slot.range = Extremes<double>();
 }
 
 /// The k-th present slot of the labels reads column k; a slot beyond the
@@ -128,7 +116,7 @@ void takeLists(BlockWalk<T>& walk) {
         const bool hasColumn = walk.type == odb_Enum::VECTOR
                                    ? s < std::min(walk.width, 3)
                                    : walk.tensor && walk.column[s] >= 0;
-        if (hasColumn) walk.components[s].take(walk.rows);
+        if (hasColumn) walk.componentLists[s].take(walk.rows);
     }
 }
 
@@ -139,8 +127,8 @@ void enterSlots(BlockWalk<T>& walk, const T* values) {
     for (int s = 0; s < kSlotCount; ++s) {
         if (walk.column[s] < 0) continue;
         const T value = values[walk.column[s]];
-        takeExtremes(value, *tensorMax[s], *tensorMin[s]);
-        walk.components[s].add(value);
+        walk.results.components.tensor[s].range.enter(value);
+        walk.componentLists[s].add(value);
     }
 }
 
@@ -169,8 +157,8 @@ void walkVector(BlockWalk<T>& walk) {
         walk.rowList.add(magnitude);
         if (!extract_field_components) continue;
         for (int c = 0; c < componentColumns; ++c) {
-            takeExtremes(values[c], *vectorMax[c], *vectorMin[c]);
-            walk.components[c].add(values[c]);
+            walk.results.components.vector[c].range.enter(values[c]);
+            walk.componentLists[c].add(values[c]);
         }
     }
 }
@@ -197,21 +185,23 @@ void walkMises(BlockWalk<T>& walk) {
     for (int r = 0; r < walk.rows; ++r) walk.misesRange.enter(walk.mises[r]);
 }
 
-/// The engineering values, after the last row. Returns the block's own pair
-/// through enggMin and enggMax, which hold their start on entry.
+/// The engineering values, after the last row; the block's own pair holds
+/// its start on entry.
 template <class T>
-void selectEngineering(BlockWalk<T>& walk, double& enggMin, double& enggMax) {
+void selectEngineering(BlockWalk<T>& walk) {
+    GroupValues& quantity = walk.results.quantity;
     if (walk.tensorElements)
-        walk.misesList.select(enggMin, enggMax);
+        walk.misesList.select(quantity.engg);
     else
-        walk.rowList.select(enggMin, enggMax);
+        walk.rowList.select(quantity.engg);
     if (!extract_field_components) return;
+    ComponentStatistics& components = walk.results.components;
     if (walk.type == odb_Enum::VECTOR)
-        for (int c = 0; c < 3; ++c) walk.components[c].select(*vectorEnggMin[c], *vectorEnggMax[c]);
+        for (int c = 0; c < 3; ++c) walk.componentLists[c].select(components.vector[c].engg);
     if (!walk.tensor) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        startExtremes(*tensorEnggMax[s], *tensorEnggMin[s]);
-        walk.components[s].select(*tensorEnggMin[s], *tensorEnggMax[s]);
+        components.tensor[s].engg = Extremes<double>();
+        walk.componentLists[s].select(components.tensor[s].engg);
     }
 }
 
@@ -267,10 +257,14 @@ void walkRows(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
     if (walk.misesOverride && !walk.tensorElements) walkMises(walk);
 }
 
+/// The statistics of one block, the component statistics carried in from
+/// before it where the block does not start them afresh.
 template <class T>
-void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant& validInvariants) {
-    const bool single = std::is_same<T, float>::value;
+BlockResults blockStatistics(const odb_FieldBulkData& block,
+                             const odb_SequenceInvariant& validInvariants,
+                             const ComponentStatistics& carried) {
     BlockWalk<T> walk;
+    walk.results.components = carried;
     describeWalk(walk, block, validInvariants);
     resetComponentStatistics(walk);
     takeLists(walk);
@@ -278,23 +272,24 @@ void blockStatistics(const odb_FieldBulkData& block, const odb_SequenceInvariant
 
     // Mises values are single precision, so their engineering values start
     // from the single-precision sentinels whatever the block's precision.
-    const double enggStart = (single || walk.tensorElements) ? FLT_MAX : DBL_MAX;
-    bulkEnggMin = enggStart;
-    bulkEnggMax = -enggStart;
-    selectEngineering(walk, bulkEnggMin, bulkEnggMax);
-    const bool byMises = walk.misesOverride;
-    bulkmax = byMises ? walk.misesRange.max : walk.characteristic.max;
-    bulkmin = byMises ? walk.misesRange.min : walk.characteristic.min;
+    GroupValues& quantity = walk.results.quantity;
+    quantity.engg = walk.tensorElements ? widened(Extremes<float>()) : widened(Extremes<T>());
+    selectEngineering(walk);
+    quantity.range = walk.misesOverride ? widened(walk.misesRange) : widened(walk.characteristic);
+    return walk.results;
 }
 
 }  // namespace
 
+// The carried component statistics are read once before the block and every
+// result is published once after it.
 void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& /*out*/,
                          odb_String /*stepName*/, int /*incrementNumber*/,
                          odb_String /*fieldName*/, const odb_SequenceInvariant& validInvariants,
                          bool /*isComplex*/) {
+    const ComponentStatistics carried = carriedComponentStatistics();
     if (block.precision() == odb_Enum::SINGLE_PRECISION)
-        blockStatistics<float>(block, validInvariants);
+        publishBlockResults(blockStatistics<float>(block, validInvariants, carried));
     else
-        blockStatistics<double>(block, validInvariants);
+        publishBlockResults(blockStatistics<double>(block, validInvariants, carried));
 }

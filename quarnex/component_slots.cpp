@@ -4,9 +4,6 @@
 
 const char* const kSlotNames[kSlotCount] = {"11", "22", "33", "12", "13", "23"};
 
-const char* const kMagnitudeName = "mag";
-const char* const kMisesName = "mises";
-
 int slotOfLabel(const odb_String& label) {
     const int length = label.Length();
     if (length < 2) return -1;
@@ -21,8 +18,4 @@ void markPresentSlots(const odb_SequenceString& labels, bool (&present)[kSlotCou
         const int slot = slotOfLabel(labels.constGet(i));
         if (slot >= 0) present[slot] = true;
     }
-}
-
-bool isSpringElement(const odb_String& baseElementType) {
-    return baseElementType.Find("SPRING") < baseElementType.Length();
 }

@@ -7,15 +7,9 @@
 constexpr int kSlotCount = 6;
 extern const char* const kSlotNames[kSlotCount];  // "11", "22", "33", "12", "13", "23"
 
-/// The quantity names of the characteristic quantity of vectors and tensors.
-extern const char* const kMagnitudeName;  // "mag"
-extern const char* const kMisesName;      // "mises"
-
 /// The slot whose two digits end `label`, or -1 (also for labels shorter than two).
 int slotOfLabel(const odb_String& label);
 /// Sets present[s] for every slot that one of `labels` ends in; leaves the others.
 void markPresentSlots(const odb_SequenceString& labels, bool (&present)[kSlotCount]);
-/// Whether an element type is a spring: "SPRING" anywhere, case-sensitive.
-bool isSpringElement(const odb_String& baseElementType);
 
 #endif

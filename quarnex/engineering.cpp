@@ -138,40 +138,27 @@ bool bucketValues(const T* list, int n, int p, const EngineeringRequest& request
     return true;
 }
 
+}  // namespace
+
 template <class T>
-void selectValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
-                  double& enggMax) {
+void engineeringValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
+                       double& enggMax) {
     p = std::min(p, n);
     const bool buckets = n >= kBucketsFrom && p > 0 && (request.min || request.max);
     if (buckets && bucketValues(list, n, p, request, enggMin, enggMax)) return;
+    selectEngineeringValues(list, n, p, request, enggMin, enggMax);
+}
+
+template <class T>
+void selectEngineeringValues(T* list, int n, int p, const EngineeringRequest& request,
+                             double& enggMin, double& enggMax) {
     if (request.min) enggMin = selectMin(list, n, p, request.plainMin);
     if (request.max) enggMax = selectMax(list, n, p, request.plainMax);
 }
 
-}  // namespace
-
-double engineeringMax(double* list, int n, int p, double plainMax) {
-    return selectMax(list, n, p, plainMax);
-}
-
-double engineeringMax(float* list, int n, int p, double plainMax) {
-    return selectMax(list, n, p, plainMax);
-}
-
-double engineeringMin(double* list, int n, int p, double plainMin) {
-    return selectMin(list, n, p, plainMin);
-}
-
-double engineeringMin(float* list, int n, int p, double plainMin) {
-    return selectMin(list, n, p, plainMin);
-}
-
-void engineeringValues(double* list, int n, int p, const EngineeringRequest& request,
-                       double& enggMin, double& enggMax) {
-    selectValues(list, n, p, request, enggMin, enggMax);
-}
-
-void engineeringValues(float* list, int n, int p, const EngineeringRequest& request,
-                       double& enggMin, double& enggMax) {
-    selectValues(list, n, p, request, enggMin, enggMax);
-}
+template void engineeringValues(float*, int, int, const EngineeringRequest&, double&, double&);
+template void engineeringValues(double*, int, int, const EngineeringRequest&, double&, double&);
+template void selectEngineeringValues(float*, int, int, const EngineeringRequest&, double&,
+                                      double&);
+template void selectEngineeringValues(double*, int, int, const EngineeringRequest&, double&,
+                                      double&);

@@ -8,19 +8,6 @@ bool maxfunction(double a, double b);
 /// to 0..n, so a percentage outside 0..100 never names a rank outside the list.
 int percentileRank(double percentage, int n);
 
-/// The engineering maximum of list[0..n): `plainMax` when p is 0 (or less),
-/// else the p-th largest entry (p above n counts as n). Reorders the list in
-/// place with a partial selection, never a sort, and touches nothing outside
-/// it. Entries that are not numbers are first moved behind the m numbers and
-/// rank after every number: a p above m gives a not-a-number.
-double engineeringMax(double* list, int n, int p, double plainMax);
-/// The same over single-precision entries, ranked as floats.
-double engineeringMax(float* list, int n, int p, double plainMax);
-/// The engineering minimum: `plainMin` when p is 0, else the p-th smallest,
-/// with the same rules.
-double engineeringMin(double* list, int n, int p, double plainMin);
-double engineeringMin(float* list, int n, int p, double plainMin);
-
 /// What a caller asks of one list: each direction, with the plain extreme that
 /// stands for it at rank 0.
 struct EngineeringRequest {
@@ -31,16 +18,28 @@ struct EngineeringRequest {
 };
 
 /// The engineering minimum, then the maximum, of list[0..n) on one list, each
-/// only when the request asks for it (the other output is left as it is): the
-/// same values, bit for bit, that `engineeringMin` followed by
-/// `engineeringMax` give on the list as it stands. Long lists are ranked by
-/// buckets of their values' order keys, which reads the list without moving
-/// it; where the result could depend on the order a selection leaves behind
-/// (a zero of either sign, or a not-a-number, at the rank) the two
-/// selections run instead. Reorders the list in place only then.
-void engineeringValues(double* list, int n, int p, const EngineeringRequest& request,
-                       double& enggMin, double& enggMax);
-void engineeringValues(float* list, int n, int p, const EngineeringRequest& request,
-                       double& enggMin, double& enggMax);
+/// only when the request asks for it (the other output is left as it is). The
+/// maximum is `plainMax` when p is 0 (or less), else the p-th largest entry (p
+/// above n counts as n); the minimum is `plainMin` when p is 0, else the p-th
+/// smallest. Entries that are not numbers rank after the m numbers: a p above
+/// m gives a not-a-number. Touches nothing outside the list. The values are
+/// those, bit for bit, of `selectEngineeringValues` on the list as it stands.
+/// Long lists are ranked by buckets of their values' order keys, which reads
+/// the list without moving it; where the result could depend on the order a
+/// selection leaves behind (a zero of either sign, or a not-a-number, at the
+/// rank) the two selections run instead. Reorders the list in place only
+/// then. Single-precision lists rank as floats.
+template <class T>  // float or double
+void engineeringValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
+                       double& enggMax);
+
+/// The rule itself, the one reference of the engineering values: two partial
+/// selections (std::nth_element, never a sort) on the list as it stands, the
+/// minimum's first, after the not-a-numbers have been moved behind the
+/// numbers. Reorders the list in place. `engineeringValues` runs it for short
+/// lists and wherever its buckets can't decide.
+template <class T>  // float or double
+void selectEngineeringValues(T* list, int n, int p, const EngineeringRequest& request,
+                             double& enggMin, double& enggMax);
 
 #endif

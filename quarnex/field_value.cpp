@@ -3,9 +3,9 @@
 #include <cfloat>
 
 #include "config.h"
+#include "field_types.h"
 #include "invariants.h"
 #include "release.h"
-#include "statistics_values.h"
 
 namespace {
 
@@ -35,51 +35,42 @@ double datumOrZero(const Data& data, int k) {
 }
 
 template <class Data>
-void handBackVector(const Data& data) {
-    vecXMax = datumOrZero(data, 0);
-    vecYMax = datumOrZero(data, 1);
-    vecZMax = datumOrZero(data, 2);
+void handBackVector(const Data& data, ValueComponents& components) {
+    for (int c = 0; c < 3; ++c) components.vector[c] = datumOrZero(data, c);
 }
 
 /// The k-th present slot takes data position k; present slots beyond the end
 /// of the data receive nothing. Returns how many slots received a component.
 template <class Data>
-int handBackTensor(const Data& data, const bool (&present)[kSlotCount]) {
+int handBackTensor(const Data& data, const bool (&present)[kSlotCount],
+                   ValueComponents& components) {
     int k = 0;
     for (int s = 0; s < kSlotCount && k < data.size(); ++s)
-        if (present[s]) *tensorCompPtr[s] = static_cast<double>(data[k++]);
+        if (present[s]) components.tensor[s] = static_cast<double>(data[k++]);
     return k;
 }
 
 }  // namespace
 
-bool isTensorKind(odb_Enum::odb_DataTypeEnum dataType) {
-    return dataType >= odb_Enum::TENSOR_FULL_3D && dataType <= odb_Enum::TENSOR_SURFACE_2D;
-}
-
 double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount],
-                            int& slotsFilled) {
-    slotsFilled = 0;
+                            ValueComponents& components) {
+    components.slotsFilled = 0;
     const odb_Enum::odb_DataTypeEnum type = value.type();
     if (type == odb_Enum::SCALAR)
         return withData(value, [](const auto& data) { return datumOrZero(data, 0); });
     if (type == odb_Enum::VECTOR) {
         if (extract_field_components)
-            withComponentData(value, [](const auto& data) { handBackVector(data); });
+            withComponentData(value, [&](const auto& data) { handBackVector(data, components); });
         return value.magnitude();
     }
     if (isTensorKind(type)) {
         if (extract_field_components)
-            slotsFilled = withComponentData(
-                value, [&present](const auto& data) { return handBackTensor(data, present); });
+            components.slotsFilled = withComponentData(value, [&](const auto& data) {
+                return handBackTensor(data, present, components);
+            });
         return value.mises();
     }
     return 0.0;
-}
-
-double odbE_printFieldValue(const odb_FieldValue& value, const bool (&present)[kSlotCount]) {
-    int slotsFilled = 0;
-    return odbE_printFieldValue(value, present, slotsFilled);
 }
 
 double odbE_getTensorValue(const odb_FieldValue& value, int index) {

@@ -38,11 +38,6 @@ bool isRegular(int fd) {
 
 }  // namespace
 
-bool isRegularFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool sameFile(const std::string& first, const std::string& second) {
     std::error_code error;
     return std::filesystem::equivalent(first, second, error) && !error;

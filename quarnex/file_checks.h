@@ -5,12 +5,8 @@
 #include <string>
 
 // What the run asks of the files named on its command line before it reads
-// or writes anything: their kind, whether two names are one file, and a read
-// that can neither wait nor grow without bound.
-
-/// Whether `path` names a regular file (a link is followed). Asking never
-/// opens the file, so a FIFO or a device can't make the run wait.
-bool isRegularFile(const std::string& path);
+// or writes anything: whether two names are one file, and a read that can
+// neither wait nor grow without bound.
 
 /// Whether `first` and `second` are one file, by its identity on the file
 /// system (links and different spellings of one path included). False when

@@ -1,6 +1,5 @@
 #include "history.h"
 
-#include <cfloat>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -8,6 +7,7 @@
 #include "config.h"
 #include "release.h"
 #include "result_lines.h"
+#include "running_extremes.h"
 
 namespace {
 
@@ -62,21 +62,12 @@ std::string historyDataText(const odb_SequenceSequenceFloat& data) {
     return text.str();
 }
 
-struct HistoryExtremes {
-    float max = -FLT_MAX;
-    float min = FLT_MAX;
-};
-
-/// Only the last value of each sample counts; strict comparisons keep a
-/// not-a-number out of both extremes.
-HistoryExtremes lastValueExtremes(const odb_SequenceSequenceFloat& data) {
-    HistoryExtremes extremes;
+/// Only the last value of each sample counts, in single precision.
+Extremes<float> lastValueExtremes(const odb_SequenceSequenceFloat& data) {
+    Extremes<float> extremes;
     for (int i = 0; i < data.size(); ++i) {
         const odb_SequenceFloat& sample = data.constGet(i);
-        if (sample.size() == 0) continue;
-        float last = sample.constGet(sample.size() - 1);
-        if (last > extremes.max) extremes.max = last;
-        if (last < extremes.min) extremes.min = last;
+        if (sample.size() > 0) extremes.enter(sample.constGet(sample.size() - 1));
     }
     return extremes;
 }
@@ -110,7 +101,7 @@ void odbE_printHistoryOutput(const odb_HistoryOutput& output, std::ostream& out,
     }
     if (extract_history) writeResultLine(out, dataKey, historyDataText(data));
     if (extract_minMax_history) {
-        HistoryExtremes extremes = lastValueExtremes(data);
+        const Extremes<float> extremes = lastValueExtremes(data);
         writeHistoryExtreme(out, historyKey(stepName, "__History_Max__", outputName, pointLabel),
                             extremes.max);
         writeHistoryExtreme(out, historyKey(stepName, "__History_Min__", outputName, pointLabel),

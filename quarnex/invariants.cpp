@@ -1,6 +1,5 @@
 #include "invariants.h"
 
-#include <cfloat>
 #include <vector>
 
 #include "config.h"
@@ -30,17 +29,17 @@ namespace {
 /// counted, so nothing but real values ever reaches a line.
 GroupValues invariantStatistics(const odb_SequenceFieldValue& values, int index,
                                 std::vector<double>& list, int p) {
-    GroupValues statistics = kGroupStart;
+    GroupValues statistics;
+    Extremes<double>& range = statistics.range;
     const int n = values.size();
     for (int k = 0; k < n; ++k) {
         const double v = odbE_getTensorValue(values.constGet(k), index);
-        takeExtremes(v, statistics.max, statistics.min);
+        range.enter(v);
         list[k] = v;
     }
-    const EngineeringRequest request = {engg_min && statistics.min != DBL_MAX,
-                                        engg_max && statistics.max != -DBL_MAX, statistics.min,
-                                        statistics.max};
-    engineeringValues(list.data(), n, p, request, statistics.enggMin, statistics.enggMax);
+    const EngineeringRequest request = {engg_min && !range.minAtStart(),
+                                        engg_max && !range.maxAtStart(), range.min, range.max};
+    engineeringValues(list.data(), n, p, request, statistics.engg.min, statistics.engg.max);
     return statistics;
 }
 

@@ -1,9 +1,9 @@
 #include "result_lines.h"
 
 #include <algorithm>
-#include <cfloat>
 
 #include "config.h"
+#include "field_types.h"
 
 namespace {
 
@@ -11,7 +11,14 @@ namespace {
 enum Statistic { kMax, kMin, kEnggMax, kEnggMin, kStatisticCount };
 
 const char* const kStatisticNames[kStatisticCount] = {"max", "min", "enggmax", "enggmin"};
+// The quantity names of the characteristic quantity of vectors and tensors,
+// and of the vector components.
+const char* const kMagnitudeName = "mag";
+const char* const kMisesName = "mises";
 const char* const kVectorComponentNames[3] = {"1", "2", "3"};
+
+// Stands for a group whose every line shows the int 0.
+struct ZeroGroup {};
 
 std::string quantityKey(const std::string& prefix, const char* quantity) {
     return quantity ? prefix + "__" + quantity : prefix;
@@ -24,20 +31,26 @@ bool statisticWanted(Statistic statistic) {
     return true;
 }
 
-double valueOf(const GroupValues& values, Statistic statistic) {
-    switch (statistic) {
-    case kMax: return values.max;
-    case kMin: return values.min;
-    case kEnggMax: return values.enggMax;
-    default: return values.enggMin;
-    }
+const Extremes<double>& pairOf(const GroupValues& values, Statistic statistic) {
+    return statistic == kMax || statistic == kMin ? values.range : values.engg;
 }
 
-// Maxima start at the lowest finite double, minima at the highest.
-bool holdsStartValue(Statistic statistic, double value) {
-    bool isMaximum = statistic == kMax || statistic == kEnggMax;
-    return value == (isMaximum ? -DBL_MAX : DBL_MAX);
+bool isMaximum(Statistic statistic) { return statistic == kMax || statistic == kEnggMax; }
+
+double valueOf(const GroupValues& values, Statistic statistic) {
+    const Extremes<double>& pair = pairOf(values, statistic);
+    return isMaximum(statistic) ? pair.max : pair.min;
 }
+
+int valueOf(ZeroGroup, Statistic) { return 0; }
+
+bool holdsStartValue(const GroupValues& values, Statistic statistic) {
+    const Extremes<double>& pair = pairOf(values, statistic);
+    return isMaximum(statistic) ? pair.maxAtStart() : pair.minAtStart();
+}
+
+// Zero-valued lines are never left out.
+bool holdsStartValue(ZeroGroup, Statistic) { return false; }
 
 template <class Value>
 void writeStatisticLine(std::ostream& out, const std::string& quantityPrefix, Statistic statistic,
@@ -46,13 +59,25 @@ void writeStatisticLine(std::ostream& out, const std::string& quantityPrefix, St
         writeResultLine(out, quantityPrefix + "__" + kStatisticNames[statistic], value);
 }
 
+template <class Group>
+void writeGroup(std::ostream& out, const std::string& prefix, const char* quantity,
+                const Group& values, GroupFilter filter) {
+    const std::string base = quantityKey(prefix, quantity);
+    for (int index = 0; index < kStatisticCount; ++index) {
+        const Statistic statistic = static_cast<Statistic>(index);
+        if (filter == GroupFilter::SkipStartValues && holdsStartValue(values, statistic)) continue;
+        writeStatisticLine(out, base, statistic, valueOf(values, statistic));
+    }
+}
+
 // The vector component order: max and min of each component, then the
-// engineering lines of all three; `value(statistic, component)` gives each value.
-template <class ValueOf>
-void writeComponentLines(std::ostream& out, const std::string& prefix, ValueOf value) {
+// engineering lines of all three.
+template <class Group>
+void writeVectorComponents(std::ostream& out, const std::string& prefix,
+                           const Group (&components)[3]) {
     auto line = [&](Statistic statistic, int component) {
         writeStatisticLine(out, quantityKey(prefix, kVectorComponentNames[component]), statistic,
-                           value(statistic, component));
+                           valueOf(components[component], statistic));
     };
     for (int component = 0; component < 3; ++component) {
         line(kMax, component);
@@ -60,6 +85,29 @@ void writeComponentLines(std::ostream& out, const std::string& prefix, ValueOf v
     }
     for (Statistic statistic : {kEnggMax, kEnggMin})
         for (int component = 0; component < 3; ++component) line(statistic, component);
+}
+
+const char* quantityName(LineForm form) {
+    switch (form) {
+    case LineForm::Vector: return kMagnitudeName;
+    case LineForm::Tensor: return kMisesName;
+    default: return nullptr;
+    }
+}
+
+// The one order of a field output's lines, over groups of numbers or of zeros.
+template <class Group>
+void writeFieldLinesOf(std::ostream& out, const std::string& prefix, LineForm form,
+                       const Group& quantity, GroupFilter quantityFilter,
+                       const Group (&vector)[3], const bool (&present)[kSlotCount],
+                       const Group (&tensor)[kSlotCount]) {
+    writeGroup(out, prefix, quantityName(form), quantity, quantityFilter);
+    if (!extract_field_components) return;
+    if (form == LineForm::Vector) writeVectorComponents(out, prefix, vector);
+    if (form != LineForm::Tensor) return;
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        if (present[slot])
+            writeGroup(out, prefix, kSlotNames[slot], tensor[slot], GroupFilter::All);
 }
 
 template <class Value>
@@ -96,28 +144,27 @@ void writeResultLine(std::ostream& out, const std::string& key, const std::strin
 
 void writeLineGroup(std::ostream& out, const std::string& prefix, const char* quantity,
                     const GroupValues& values, GroupFilter filter) {
-    const std::string base = quantityKey(prefix, quantity);
-    for (int index = 0; index < kStatisticCount; ++index) {
-        Statistic statistic = static_cast<Statistic>(index);
-        double value = valueOf(values, statistic);
-        if (filter == GroupFilter::SkipStartValues && holdsStartValue(statistic, value)) continue;
-        writeStatisticLine(out, base, statistic, value);
-    }
+    writeGroup(out, prefix, quantity, values, filter);
 }
 
 void writeZeroLineGroup(std::ostream& out, const std::string& prefix, const char* quantity) {
-    const std::string base = quantityKey(prefix, quantity);
-    for (int index = 0; index < kStatisticCount; ++index)
-        writeStatisticLine(out, base, static_cast<Statistic>(index), 0);
+    writeGroup(out, prefix, quantity, ZeroGroup(), GroupFilter::All);
 }
 
-void writeVectorComponentLines(std::ostream& out, const std::string& prefix,
-                               const GroupValues (&components)[3]) {
-    writeComponentLines(out, prefix, [&](Statistic statistic, int component) {
-        return valueOf(components[component], statistic);
-    });
+LineForm lineFormOf(odb_Enum::odb_DataTypeEnum dataType) {
+    if (isTensorKind(dataType)) return LineForm::Tensor;
+    if (dataType == odb_Enum::VECTOR) return LineForm::Vector;
+    return LineForm::Plain;
 }
 
-void writeZeroVectorComponentLines(std::ostream& out, const std::string& prefix) {
-    writeComponentLines(out, prefix, [](Statistic, int) { return 0; });
+void writeFieldLines(std::ostream& out, const std::string& prefix, const FieldLines& lines) {
+    writeFieldLinesOf(out, prefix, lines.form, lines.quantity, lines.quantityFilter, lines.vector,
+                      lines.present, lines.tensor);
+}
+
+void writeZeroFieldLines(std::ostream& out, const std::string& prefix, LineForm form,
+                         const bool (&present)[kSlotCount]) {
+    const ZeroGroup vector[3] = {};
+    const ZeroGroup tensor[kSlotCount] = {};
+    writeFieldLinesOf(out, prefix, form, ZeroGroup(), GroupFilter::All, vector, present, tensor);
 }

@@ -1,11 +1,7 @@
 #include "set_lines.h"
 
-#include <cfloat>
-
-#include "config.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "release.h"
-#include "statistics_values.h"
 
 namespace {
 
@@ -19,32 +15,31 @@ bool testsEachMisesLine(int dataType) {
         return false;
 }
 
-void writeTensorLines(std::ostream& out, const std::string& prefix, const SetStatistics& set,
-                      GroupFilter misesFilter) {
-    writeLineGroup(out, prefix, kMisesName, set.quantity, misesFilter);
-    if (!extract_field_components) return;
+/// The data types with set lines of their own.
+bool hasSetLines(odb_Enum::odb_DataTypeEnum dataType) {
+    return dataType == odb_Enum::SCALAR || dataType == odb_Enum::VECTOR || isTensorKind(dataType);
+}
+
+FieldLines linesOf(const SetStatistics& set, GroupFilter quantityFilter) {
+    FieldLines lines;
+    lines.form = lineFormOf(set.dataType);
+    lines.quantity = set.quantity;
+    lines.quantityFilter = quantityFilter;
+    for (int c = 0; c < 3; ++c) lines.vector[c] = set.vector[c];
     for (int s = 0; s < kSlotCount; ++s) {
-        if (!set.present[s]) continue;
-        const GroupValues component = {set.tensorMaxima[s], set.tensorMinima[s], *tensorEnggMax[s],
-                                       *tensorEnggMin[s]};
-        writeLineGroup(out, prefix, kSlotNames[s], component);
+        lines.present[s] = set.present[s];
+        lines.tensor[s] = set.tensor[s];
     }
+    return lines;
 }
 
 }  // namespace
 
 void writeSetLines(std::ostream& out, const std::string& prefix, const SetStatistics& set) {
     if (testsEachMisesLine(set.dataType)) {
-        writeTensorLines(out, prefix, set, GroupFilter::SkipStartValues);
+        writeFieldLines(out, prefix, linesOf(set, GroupFilter::SkipStartValues));
         return;
     }
-    if (set.quantity.max == -DBL_MAX) return;
-    if (set.dataType == odb_Enum::SCALAR) {
-        writeLineGroup(out, prefix, nullptr, set.quantity);
-    } else if (set.dataType == odb_Enum::VECTOR) {
-        writeLineGroup(out, prefix, kMagnitudeName, set.quantity);
-        if (extract_field_components) writeVectorComponentLines(out, prefix, set.vector);
-    } else if (isTensorKind(set.dataType)) {
-        writeTensorLines(out, prefix, set, GroupFilter::All);
-    }
+    if (set.quantity.range.maxAtStart() || !hasSetLines(set.dataType)) return;
+    writeFieldLines(out, prefix, linesOf(set, GroupFilter::All));
 }

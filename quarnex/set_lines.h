@@ -8,14 +8,14 @@
 #include "result_lines.h"
 
 /// What the accumulation of one set pass hands to its line writer. Values that
-/// received nothing still hold their start values (-DBL_MAX, DBL_MAX).
+/// received nothing still hold their start values.
 struct SetStatistics {
-    odb_Enum::odb_DataTypeEnum dataType;  // of the set's last value; 0 for an empty set
-    GroupValues quantity;                 // the characteristic quantity
-    GroupValues vector[3];                // vector components 1, 2, 3
-    bool present[kSlotCount];             // tensor slots the component labels carry
-    double tensorMaxima[kSlotCount];      // tensor components by slot; their engineering
-    double tensorMinima[kSlotCount];      // values stand in S11EnggMax... (tensorEnggMax)
+    /// The data type of the set's last value; 0 for an empty set.
+    odb_Enum::odb_DataTypeEnum dataType = odb_Enum::UNDEFINED_TYPE;
+    GroupValues quantity;            // the characteristic quantity
+    GroupValues vector[3];           // vector components 1, 2, 3
+    bool present[kSlotCount] = {};   // tensor slots the component labels carry
+    GroupValues tensor[kSlotCount];  // tensor components by slot
 };
 
 /// The set's lines in the form of its data type: scalar, vector or tensor

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "engineering.h"
+#include "field_types.h"
 #include "field_value.h"
 #include "invariants.h"
 #include "release.h"
@@ -22,19 +23,44 @@ struct WorkingLists {
     std::vector<double> tensor[kSlotCount];
 };
 
-/// Every statistic at its start value, the present slots from the labels.
-SetStatistics startingStatistics(const odb_SequenceString& componentLabels) {
+/// One set pass between its edges: the process-wide component values as it
+/// found them, what the line writer gets, the components of the value last
+/// extracted, and the working lists.
+struct SetPass {
+    ComponentStatistics carried;
     SetStatistics set;
-    set.dataType = odb_Enum::UNDEFINED_TYPE;
-    set.quantity = kGroupStart;
-    for (GroupValues& component : set.vector) component = kGroupStart;
+    ValueComponents handBack;
+    WorkingLists lists;
+};
+
+/// Every statistic at its start value, the present slots from the labels. The
+/// pass carries on what the process-wide values hold: the components last
+/// handed back (through tensorCompPtr, pointed at S11Max ... S23Max) and the
+/// slots' engineering values, which only a tensor set's selection replaces.
+void startPass(SetPass& pass, const odb_SequenceString& componentLabels) {
+    for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = tensorMax[s];
+    pass.carried = carriedComponentStatistics();
+    const ComponentStatistics& carried = pass.carried;
+    for (int c = 0; c < 3; ++c) pass.handBack.vector[c] = carried.vector[c].range.max;
     for (int s = 0; s < kSlotCount; ++s) {
-        set.present[s] = false;
-        set.tensorMaxima[s] = kGroupStart.max;
-        set.tensorMinima[s] = kGroupStart.min;
+        pass.set.tensor[s].engg = carried.tensor[s].engg;
+        pass.handBack.tensor[s] = carried.tensor[s].range.max;
     }
-    markPresentSlots(componentLabels, set.present);
-    return set;
+    pass.handBack.slotsFilled = 0;
+    markPresentSlots(componentLabels, pass.set.present);
+}
+
+/// What the pass leaves in the process-wide values: the components of its last
+/// extraction in vecXMax ... and S11Max ..., the slots' engineering values in
+/// S11EnggMax ... S23EnggMin.
+void publishPass(const SetPass& pass) {
+    ComponentStatistics published = pass.carried;
+    for (int c = 0; c < 3; ++c) published.vector[c].range.max = pass.handBack.vector[c];
+    for (int s = 0; s < kSlotCount; ++s) {
+        published.tensor[s].range.max = pass.handBack.tensor[s];
+        published.tensor[s].engg = pass.set.tensor[s].engg;
+    }
+    publishComponentStatistics(published);
 }
 
 /// Every list is taken once, at its full length, so the value loop never allocates.
@@ -57,69 +83,60 @@ bool leftOutOfExtremes(int k, const odb_FieldValue& value) {
 
 /// Takes the components that the last extraction handed back: a vector
 /// value's three, a tensor value's first `slotsFilled` present slots.
-void takeComponents(odb_Enum::odb_DataTypeEnum dataType, int slotsFilled, SetStatistics& set,
-                    WorkingLists& lists) {
+void takeComponents(odb_Enum::odb_DataTypeEnum dataType, SetPass& pass) {
+    SetStatistics& set = pass.set;
+    const ValueComponents& handBack = pass.handBack;
     if (dataType == odb_Enum::VECTOR) {
-        const double components[3] = {vecXMax, vecYMax, vecZMax};
         for (int c = 0; c < 3; ++c) {
-            lists.vector[c].push_back(components[c]);
-            takeExtremes(components[c], set.vector[c].max, set.vector[c].min);
+            pass.lists.vector[c].push_back(handBack.vector[c]);
+            set.vector[c].range.enter(handBack.vector[c]);
         }
         return;
     }
-    for (int s = 0, filled = 0; s < kSlotCount && filled < slotsFilled; ++s) {
+    for (int s = 0, filled = 0; s < kSlotCount && filled < handBack.slotsFilled; ++s) {
         if (!set.present[s]) continue;
         ++filled;
-        const double component = *tensorCompPtr[s];
-        lists.tensor[s].push_back(component);
-        takeExtremes(component, set.tensorMaxima[s], set.tensorMinima[s]);
+        pass.lists.tensor[s].push_back(handBack.tensor[s]);
+        set.tensor[s].range.enter(handBack.tensor[s]);
     }
 }
 
 /// The engineering values the flags ask for, ranked over the list's entries;
 /// with rank 0 they are the plain extremes.
-void selectEngineering(std::vector<double>& list, int p, double max, double min, double& enggMax,
-                       double& enggMin) {
+void selectEngineering(std::vector<double>& list, int p, GroupValues& group) {
     const int count = static_cast<int>(list.size());
-    engineeringValues(list.data(), count, p, {engg_min, engg_max, min, max}, enggMin, enggMax);
+    engineeringValues(list.data(), count, p, {engg_min, engg_max, group.range.min, group.range.max},
+                      group.engg.min, group.engg.max);
 }
 
 void selectAllEngineering(SetStatistics& set, WorkingLists& lists, int p) {
-    GroupValues& quantity = set.quantity;
-    selectEngineering(lists.quantity, p, quantity.max, quantity.min, quantity.enggMax,
-                      quantity.enggMin);
+    selectEngineering(lists.quantity, p, set.quantity);
     if (!extract_field_components) return;
-    for (int c = 0; c < 3; ++c) {
-        GroupValues& component = set.vector[c];
-        selectEngineering(lists.vector[c], p, component.max, component.min, component.enggMax,
-                          component.enggMin);
-    }
+    for (int c = 0; c < 3; ++c) selectEngineering(lists.vector[c], p, set.vector[c]);
     if (!isTensorKind(set.dataType)) return;
     for (int s = 0; s < kSlotCount; ++s)
-        if (set.present[s])
-            selectEngineering(lists.tensor[s], p, set.tensorMaxima[s], set.tensorMinima[s],
-                              *tensorEnggMax[s], *tensorEnggMin[s]);
+        if (set.present[s]) selectEngineering(lists.tensor[s], p, set.tensor[s]);
 }
 
 /// One pass over the set's values: every statistic of the set, the working
 /// lists living only as long as this call.
 SetStatistics accumulate(const odb_SequenceFieldValue& values,
                          const odb_SequenceString& componentLabels) {
-    SetStatistics set = startingStatistics(componentLabels);
-    for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = tensorMax[s];
+    SetPass pass;
+    startPass(pass, componentLabels);
+    SetStatistics& set = pass.set;
     const int n = values.size();
-    WorkingLists lists;
-    reserveLists(lists, n, set.present);
+    reserveLists(pass.lists, n, set.present);
     for (int k = 0; k < n; ++k) {
         const odb_FieldValue value = values.constGet(k);
         set.dataType = value.type();
-        int slotsFilled = 0;
-        const double q = odbE_printFieldValue(value, set.present, slotsFilled);
-        lists.quantity.push_back(q);
-        if (!leftOutOfExtremes(k, value)) takeExtremes(q, set.quantity.max, set.quantity.min);
-        if (extract_field_components) takeComponents(set.dataType, slotsFilled, set, lists);
+        const double q = odbE_printFieldValue(value, set.present, pass.handBack);
+        pass.lists.quantity.push_back(q);
+        if (!leftOutOfExtremes(k, value)) set.quantity.range.enter(q);
+        if (extract_field_components) takeComponents(set.dataType, pass);
     }
-    selectAllEngineering(set, lists, percentileRank(per, n));
+    selectAllEngineering(set, pass.lists, percentileRank(per, n));
+    publishPass(pass);
     return set;
 }
 

@@ -1,6 +1,5 @@
 #include "statistics_values.h"
 
-#include "running_extremes.h"
 
 double bulkmax, bulkmin, bulkEnggMax, bulkEnggMin;
 
@@ -29,13 +28,51 @@ double* const tensorEnggMax[6] = {&S11EnggMax, &S22EnggMax, &S33EnggMax,
 double* const tensorEnggMin[6] = {&S11EnggMin, &S22EnggMin, &S33EnggMin,
                                   &S12EnggMin, &S13EnggMin, &S23EnggMin};
 
-void startComponentStatistics() {
-    for (int c = 0; c < 3; ++c) {
-        startExtremes(*vectorMax[c], *vectorMin[c]);
-        startExtremes(*vectorEnggMax[c], *vectorEnggMin[c]);
-    }
-    for (int s = 0; s < 6; ++s) {
-        startExtremes(*tensorMax[s], *tensorMin[s]);
-        startExtremes(*tensorEnggMax[s], *tensorEnggMin[s]);
-    }
+namespace {
+
+GroupValues readGroup(double* const max, double* const min, double* const enggMax,
+                      double* const enggMin) {
+    return {{*max, *min}, {*enggMax, *enggMin}};
 }
+
+void writeGroup(const GroupValues& values, double* const max, double* const min,
+                double* const enggMax, double* const enggMin) {
+    *max = values.range.max;
+    *min = values.range.min;
+    *enggMax = values.engg.max;
+    *enggMin = values.engg.min;
+}
+
+}  // namespace
+
+ComponentStatistics carriedComponentStatistics() {
+    ComponentStatistics statistics;
+    for (int c = 0; c < 3; ++c)
+        statistics.vector[c] =
+            readGroup(vectorMax[c], vectorMin[c], vectorEnggMax[c], vectorEnggMin[c]);
+    for (int s = 0; s < kSlotCount; ++s)
+        statistics.tensor[s] =
+            readGroup(tensorMax[s], tensorMin[s], tensorEnggMax[s], tensorEnggMin[s]);
+    return statistics;
+}
+
+void publishComponentStatistics(const ComponentStatistics& statistics) {
+    for (int c = 0; c < 3; ++c)
+        writeGroup(statistics.vector[c], vectorMax[c], vectorMin[c], vectorEnggMax[c],
+                   vectorEnggMin[c]);
+    for (int s = 0; s < kSlotCount; ++s)
+        writeGroup(statistics.tensor[s], tensorMax[s], tensorMin[s], tensorEnggMax[s],
+                   tensorEnggMin[s]);
+}
+
+void publishBlockResults(const BlockResults& results) {
+    writeGroup(results.quantity, &bulkmax, &bulkmin, &bulkEnggMax, &bulkEnggMin);
+    publishComponentStatistics(results.components);
+}
+
+BlockResults publishedBlockResults() {
+    return {readGroup(&bulkmax, &bulkmin, &bulkEnggMax, &bulkEnggMin),
+            carriedComponentStatistics()};
+}
+
+void startComponentStatistics() { publishComponentStatistics(ComponentStatistics()); }

@@ -2,7 +2,12 @@
 #define QUARNEX_STATISTICS_VALUES_H
 
 // Process-wide values through which the statistics hand results on; each is
-// read right after the call that set it. All start at 0.
+// read right after the call that set it. All start at 0. A pass reads the
+// values it carries on once at its start and publishes its results once at
+// its end; in between it works on the plain structs below.
+
+#include "component_slots.h"
+#include "result_lines.h"
 
 /// Results of one bulk-data block.
 extern double bulkmax, bulkmin, bulkEnggMax, bulkEnggMin;
@@ -36,6 +41,30 @@ extern double* const tensorMax[6];
 extern double* const tensorMin[6];
 extern double* const tensorEnggMax[6];
 extern double* const tensorEnggMin[6];
+
+/// The statistics of every vector component and tensor slot, apart from the
+/// process-wide values.
+struct ComponentStatistics {
+    GroupValues vector[3];           // components 1, 2, 3
+    GroupValues tensor[kSlotCount];  // slots 11, 22, 33, 12, 13, 23
+};
+
+/// What one bulk-data block's statistics hand on: the characteristic quantity
+/// (bulkmax, bulkmin, bulkEnggMax, bulkEnggMin) and the component statistics.
+struct BlockResults {
+    GroupValues quantity;
+    ComponentStatistics components;
+};
+
+/// The component statistics as the process-wide values hold them.
+ComponentStatistics carriedComponentStatistics();
+/// Sets every process-wide component statistic from `statistics`.
+void publishComponentStatistics(const ComponentStatistics& statistics);
+
+/// Sets bulkmax ... bulkEnggMin and the component statistics from `results`.
+void publishBlockResults(const BlockResults& results);
+/// What the last block's statistics published.
+BlockResults publishedBlockResults();
 
 /// Every vector and tensor component statistic at its start: maxima at the
 /// lowest finite double, minima at the highest. A field output's whole-model

@@ -1,27 +1,15 @@
 #include "whole_model.h"
 
-#include <string>
-
 #include "bulk_statistics.h"
 #include "component_slots.h"
 #include "config.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "release.h"
 #include "result_lines.h"
 #include "running_extremes.h"
 #include "statistics_values.h"
 
 namespace {
-
-/// What the whole model holds for one field output: its characteristic
-/// quantity and each component, merged over the blocks that count.
-struct WholeModel {
-    GroupValues quantity = kGroupStart;
-    GroupValues vector[3] = {kGroupStart, kGroupStart, kGroupStart};
-    GroupValues tensor[kSlotCount] = {kGroupStart, kGroupStart, kGroupStart,
-                                      kGroupStart, kGroupStart, kGroupStart};
-    bool present[kSlotCount] = {};  // tensor slots that some block's labels name
-};
 
 /// Whether the blocks of spring elements stay out of the whole model: when
 /// the first block holds springs and some block holds other elements. A field
@@ -34,28 +22,12 @@ bool leavesOutSprings(const odb_SequenceFieldBulkData& blocks) {
     return false;
 }
 
-/// Takes the results the block statistics left into the whole model.
-void mergeBlock(WholeModel& whole) {
-    mergeGroup(whole.quantity, {bulkmax, bulkmin, bulkEnggMax, bulkEnggMin});
+/// Takes a block's results into the whole model.
+void mergeBlock(FieldLines& whole, const BlockResults& block) {
+    mergeGroup(whole.quantity, block.quantity);
     if (!extract_field_components) return;
-    for (int c = 0; c < 3; ++c)
-        mergeGroup(whole.vector[c],
-                   {*vectorMax[c], *vectorMin[c], *vectorEnggMax[c], *vectorEnggMin[c]});
-    for (int s = 0; s < kSlotCount; ++s)
-        mergeGroup(whole.tensor[s],
-                   {*tensorMax[s], *tensorMin[s], *tensorEnggMax[s], *tensorEnggMin[s]});
-}
-
-void writeTensorLines(std::ostream& out, const std::string& prefix, const WholeModel& whole) {
-    writeLineGroup(out, prefix, kMisesName, whole.quantity);
-    if (!extract_field_components) return;
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (whole.present[slot]) writeLineGroup(out, prefix, kSlotNames[slot], whole.tensor[slot]);
-}
-
-void writeVectorLines(std::ostream& out, const std::string& prefix, const WholeModel& whole) {
-    writeLineGroup(out, prefix, kMagnitudeName, whole.quantity);
-    if (extract_field_components) writeVectorComponentLines(out, prefix, whole.vector);
+    for (int c = 0; c < 3; ++c) mergeGroup(whole.vector[c], block.components.vector[c]);
+    for (int s = 0; s < kSlotCount; ++s) mergeGroup(whole.tensor[s], block.components.tensor[s]);
 }
 
 }  // namespace
@@ -68,7 +40,7 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
                                 const odb_SequenceInvariant& validInvariants, bool isComplex) {
     const int count = blocks.size();
     if (count == 0) return;
-    WholeModel whole;
+    FieldLines whole;
     const bool withoutSprings = leavesOutSprings(blocks);
     if (extract_field_components) startComponentStatistics();
     odb_Enum::odb_DataTypeEnum linesType = odb_Enum::UNDEFINED_TYPE;
@@ -79,14 +51,9 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
         if (withoutSprings && isSpringElement(block.baseElementType())) continue;
         odbE_printBulkField(block, out, stepName, incrementNumber, fieldName, validInvariants,
                             isComplex);
-        mergeBlock(whole);
+        mergeBlock(whole, publishedBlockResults());
     }
 
-    const std::string prefix = fieldKeyPrefix(stepName, incrementNumber, odb_String(), fieldName);
-    if (isTensorKind(linesType))
-        writeTensorLines(out, prefix, whole);
-    else if (linesType == odb_Enum::VECTOR)
-        writeVectorLines(out, prefix, whole);
-    else
-        writeLineGroup(out, prefix, nullptr, whole.quantity);
+    whole.form = lineFormOf(linesType);
+    writeFieldLines(out, fieldKeyPrefix(stepName, incrementNumber, odb_String(), fieldName), whole);
 }

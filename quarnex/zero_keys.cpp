@@ -4,7 +4,7 @@
 
 #include "component_slots.h"
 #include "config.h"
-#include "field_value.h"
+#include "field_types.h"
 #include "invariants.h"
 #include "result_lines.h"
 #include "set_tags.h"
@@ -17,23 +17,6 @@ void writeZeroInvariantGroups(std::ostream& out, const std::string& prefix,
                               const odb_SequenceInvariant& valid) {
     for (const InvariantRow& row : kInvariantTable)
         if (valid.isMember(row.code)) writeZeroLineGroup(out, prefix, row.quantity);
-}
-
-/// The Mises group, then with components the group of every slot a label names.
-void writeZeroTensorGroups(std::ostream& out, const std::string& prefix,
-                           const odb_SequenceString& labels) {
-    writeZeroLineGroup(out, prefix, kMisesName);
-    if (!extract_field_components) return;
-    bool present[kSlotCount] = {};
-    markPresentSlots(labels, present);
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        if (present[slot]) writeZeroLineGroup(out, prefix, kSlotNames[slot]);
-}
-
-/// The magnitude group, then with components all three components' lines.
-void writeZeroVectorGroups(std::ostream& out, const std::string& prefix) {
-    writeZeroLineGroup(out, prefix, kMagnitudeName);
-    if (extract_field_components) writeZeroVectorComponentLines(out, prefix);
 }
 
 }  // namespace
@@ -50,10 +33,8 @@ void writeZeroValuedKeys(odb_FieldOutput& field, std::ostream& out, odb_String s
         fieldKeyPrefix(stepName, incrementNumber, setPass ? setSuffix : odb_String(), fieldName);
     if (setPass && tensor_invariants && isStressFieldName(fieldName))
         writeZeroInvariantGroups(out, prefix, field.validInvariants());
-    if (isTensorKind(type))
-        writeZeroTensorGroups(out, prefix, field.componentLabels());
-    else if (type == odb_Enum::VECTOR)
-        writeZeroVectorGroups(out, prefix);
-    else
-        writeZeroLineGroup(out, prefix, nullptr);
+    bool present[kSlotCount] = {};
+    if (extract_field_components && isTensorKind(type))
+        markPresentSlots(field.componentLabels(), present);
+    writeZeroFieldLines(out, prefix, lineFormOf(type), present);
 }

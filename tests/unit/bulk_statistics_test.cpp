@@ -55,10 +55,10 @@ void expectBlockResults(double max, double min, double enggMax, double enggMin) 
 void expectSlots(const GroupValues (&expected)[kSlotCount]) {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         SCOPED_TRACE(kSlotNames[slot]);
-        EXPECT_EQ(*tensorMax[slot], expected[slot].max);
-        EXPECT_EQ(*tensorMin[slot], expected[slot].min);
-        EXPECT_EQ(*tensorEnggMax[slot], expected[slot].enggMax);
-        EXPECT_EQ(*tensorEnggMin[slot], expected[slot].enggMin);
+        EXPECT_EQ(*tensorMax[slot], expected[slot].range.max);
+        EXPECT_EQ(*tensorMin[slot], expected[slot].range.min);
+        EXPECT_EQ(*tensorEnggMax[slot], expected[slot].engg.max);
+        EXPECT_EQ(*tensorEnggMin[slot], expected[slot].engg.min);
     }
 }
 
@@ -125,8 +125,8 @@ TEST_F(BulkStatisticsTest, PresentTensorSlotsReadTheColumnsInTurn) {
         makeField(kTensor, {makeBlock(kTensor, 3, {1, 2, 3, -1, -2, -3}, kDouble, 2)});
     field.componentLabels = {"S11", "22", "S12", "X"};
     run(field);
-    expectSlots({{1, -1, 1, -1}, {2, -2, 2, -2}, kGroupStart, {3, -3, 3, -3}, kGroupStart,
-                 kGroupStart});
+    const GroupValues start;
+    expectSlots({{1, -1, 1, -1}, {2, -2, 2, -2}, start, {3, -3, 3, -3}, start, start});
 }
 
 TEST_F(BulkStatisticsTest, TensorSlotBeyondTheWidthGetsNoValue) {
@@ -154,8 +154,8 @@ TEST_F(BulkStatisticsTest, NodalTensorBlockTakesEveryValueAndGivesItsSlotsTheirR
     run(field);
     // Rank 2 of four; the row list holds the last column: 3, 9, 6, -2.
     expectBlockResults(9, -7, 6, 3);
-    expectSlots({{4, -7, 1, 0}, {5, -1, 2, 0}, kGroupStart, {9, -2, 6, 3}, kGroupStart,
-                 kGroupStart});
+    const GroupValues start;
+    expectSlots({{4, -7, 1, 0}, {5, -1, 2, 0}, start, {9, -2, 6, 3}, start, start});
 }
 
 TEST_F(BulkStatisticsTest, BlockWithoutElementsOrLabelsIsWalkedByNode) {

@@ -1,4 +1,4 @@
-// Tensor slots from component labels, and the spring test.
+// Tensor slots from component labels.
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,6 @@ TEST(ComponentSlotsTest, MarkingLeavesSlotsAlreadyPresent) {
     markPresentSlots(odb_SequenceString({"S11", "X", "S12"}), present);
     const bool expected[kSlotCount] = {true, false, false, true, true, false};
     for (int slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(present[slot], expected[slot]) << slot;
-}
-
-TEST(ComponentSlotsTest, SpringIsFoundCaseSensitivelyAnywhere) {
-    EXPECT_TRUE(isSpringElement("SPRINGA"));
-    EXPECT_TRUE(isSpringElement("CONN-SPRING2"));
-    EXPECT_FALSE(isSpringElement("Spring1"));
-    EXPECT_FALSE(isSpringElement("C3D8"));
-    EXPECT_FALSE(isSpringElement(""));
 }
 
 }  // namespace

@@ -42,6 +42,25 @@ TEST(EngineeringTest, RankFormsTheProductFirstAndTruncates) {
         EXPECT_EQ(percentileRank(c.per, c.n), c.rank) << "per " << c.per << ", n " << c.n;
 }
 
+/// What `engineeringValues` gives for one request; an output it leaves alone
+/// keeps 11 (minimum) or 13 (maximum).
+struct Engineering {
+    double min = 11;
+    double max = 13;
+};
+
+template <class T>
+Engineering engineering(T* list, int n, int p, const EngineeringRequest& request) {
+    Engineering result;
+    engineeringValues(list, n, p, request, result.min, result.max);
+    return result;
+}
+
+/// Both directions, with the plain extremes the caller accumulated.
+EngineeringRequest both(double plainMin, double plainMax) {
+    return {true, true, plainMin, plainMax};
+}
+
 struct SelectionCase {
     std::vector<double> values;
     int rank;
@@ -53,9 +72,9 @@ template <class T>
 void expectSelections(const SelectionCase& c) {
     std::vector<T> list(c.values.begin(), c.values.end());
     const int n = static_cast<int>(list.size());
-    // Minimum first, on the same list the maximum then works on.
-    EXPECT_EQ(engineeringMin(list.data(), n, c.rank, c.plainMin), c.enggMin);
-    EXPECT_EQ(engineeringMax(list.data(), n, c.rank, c.plainMax), c.enggMax);
+    const Engineering result = engineering(list.data(), n, c.rank, both(c.plainMin, c.plainMax));
+    EXPECT_EQ(result.min, c.enggMin);
+    EXPECT_EQ(result.max, c.enggMax);
 }
 
 TEST(EngineeringTest, SelectsTheRankFromEachEnd) {
@@ -83,12 +102,22 @@ TEST(EngineeringTest, SelectsTheRankFromEachEnd) {
     }
 }
 
+TEST(EngineeringTest, EachDirectionOnlyWhenAsked) {
+    std::vector<double> list = {725, 472, 305, 175};
+    const Engineering minOnly = engineering(list.data(), 4, 2, {true, false, 175, 725});
+    EXPECT_EQ(minOnly.min, 305);
+    EXPECT_EQ(minOnly.max, 13);
+    const Engineering maxOnly = engineering(list.data(), 4, 2, {false, true, 175, 725});
+    EXPECT_EQ(maxOnly.min, 11);
+    EXPECT_EQ(maxOnly.max, 472);
+}
+
 TEST(EngineeringTest, RankTwentyNineOfAHundred) {
     std::vector<double> list;
     for (int i = 1; i <= 100; ++i) list.push_back((i * 37) % 101);  // 1..100, shuffled
-    const int rank = percentileRank(29, 100);
-    EXPECT_EQ(engineeringMin(list.data(), 100, rank, 1), 29);
-    EXPECT_EQ(engineeringMax(list.data(), 100, rank, 100), 72);
+    const Engineering result = engineering(list.data(), 100, percentileRank(29, 100), both(1, 100));
+    EXPECT_EQ(result.min, 29);
+    EXPECT_EQ(result.max, 72);
 }
 
 TEST(EngineeringTest, NotANumberRanksAfterEveryNumber) {
@@ -96,53 +125,43 @@ TEST(EngineeringTest, NotANumberRanksAfterEveryNumber) {
     const std::vector<double> values = {nan, 4, nan, 1, 3, nan, 2};  // four numbers
     for (int rank = 1; rank <= 4; ++rank) {
         std::vector<double> list = values;
-        EXPECT_EQ(engineeringMin(list.data(), 7, rank, 1), rank);
-        EXPECT_EQ(engineeringMax(list.data(), 7, rank, 4), 5 - rank);
+        const Engineering result = engineering(list.data(), 7, rank, both(1, 4));
+        EXPECT_EQ(result.min, rank);
+        EXPECT_EQ(result.max, 5 - rank);
     }
     std::vector<double> list = values;
-    EXPECT_TRUE(std::isnan(engineeringMin(list.data(), 7, 5, 1)));
-    EXPECT_TRUE(std::isnan(engineeringMax(list.data(), 7, 7, 4)));
+    EXPECT_TRUE(std::isnan(engineering(list.data(), 7, 5, {true, false, 1, 4}).min));
+    EXPECT_TRUE(std::isnan(engineering(list.data(), 7, 7, {false, true, 1, 4}).max));
     std::vector<float> floats(values.begin(), values.end());
-    EXPECT_EQ(engineeringMax(floats.data(), 7, 2, 4), 3);
-    EXPECT_TRUE(std::isnan(engineeringMax(floats.data(), 7, 6, 4)));
+    EXPECT_EQ(engineering(floats.data(), 7, 2, {false, true, 1, 4}).max, 3);
+    EXPECT_TRUE(std::isnan(engineering(floats.data(), 7, 6, {false, true, 1, 4}).max));
 }
 
 TEST(EngineeringTest, FloatListsRankInSinglePrecision) {
     // 0.1f widened differs from 0.1: the result is the float's own value.
     std::vector<float> list = {0.1f, 0.3f, 0.2f};
-    EXPECT_EQ(engineeringMax(list.data(), 3, 2, 0.3), static_cast<double>(0.2f));
-    EXPECT_EQ(engineeringMin(list.data(), 3, 1, 0.1), static_cast<double>(0.1f));
+    EXPECT_EQ(engineering(list.data(), 3, 2, {false, true, 0.1, 0.3}).max,
+              static_cast<double>(0.2f));
+    EXPECT_EQ(engineering(list.data(), 3, 1, {true, false, 0.1, 0.3}).min,
+              static_cast<double>(0.1f));
 }
 
 TEST(EngineeringTest, SelectionStaysInsideTheList) {
     // Guards on both sides: a selection that strays past n moves them.
     std::vector<double> padded = {-100, 5, 1, 4, 2, 3, 100};
-    EXPECT_EQ(engineeringMax(padded.data() + 1, 5, 9, 5), 1);
-    EXPECT_EQ(engineeringMin(padded.data() + 1, 5, 9, 1), 5);
+    const Engineering result = engineering(padded.data() + 1, 5, 9, both(1, 5));
+    EXPECT_EQ(result.max, 1);
+    EXPECT_EQ(result.min, 5);
     EXPECT_EQ(padded.front(), -100);
     EXPECT_EQ(padded.back(), 100);
 }
 
-// The selections as they stood before the buckets: the reference that
-// `engineeringValues` must match bit for bit.
-template <class T, class Before>
-double referenceRank(T* list, int n, int p, double plain, Before before) {
-    if (n <= 0 || p <= 0) return plain;
-    p = std::min(p, n);
-    T* numbersEnd = std::partition(list, list + n, [](T v) { return !std::isnan(v); });
-    T* nth = list + (p - 1);
-    if (nth < numbersEnd) std::nth_element(list, nth, numbersEnd, before);
-    return static_cast<double>(*nth);
-}
-
+// `selectEngineeringValues` is the reference: the rule by two selections.
 template <class T>
 void referenceValues(std::vector<T> list, int p, const EngineeringRequest& request,
                      double& enggMin, double& enggMax) {
-    const int n = static_cast<int>(list.size());
-    if (request.min) enggMin = referenceRank(list.data(), n, p, request.plainMin, std::less<T>());
-    if (request.max)
-        enggMax = referenceRank(list.data(), n, p, request.plainMax,
-                                [](T a, T b) { return maxfunction(a, b); });
+    selectEngineeringValues(list.data(), static_cast<int>(list.size()), p, request, enggMin,
+                            enggMax);
 }
 
 std::string printed(double v) {

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "open_database.h"
 #include "release.h"
 #include "scoped_value.h"
+#include "set_statistics.h"
 #include "statistics_values.h"
 
 namespace {
@@ -97,14 +99,13 @@ odbw::Database caseDatabase() {
     return database;
 }
 
-double* const kVector[3] = {&vecXMax, &vecYMax, &vecZMax};
-
-void resetHandBack() {
-    for (double* v : kVector) *v = kUntouched;
-    for (int s = 0; s < kSlotCount; ++s) {
-        tensorCompPtr[s] = tensorMax[s];
-        *tensorMax[s] = kUntouched;
-    }
+/// What an extraction hands back into before it reads anything.
+ValueComponents untouched() {
+    ValueComponents components;
+    for (double& v : components.vector) v = kUntouched;
+    for (double& v : components.tensor) v = kUntouched;
+    components.slotsFilled = -1;
+    return components;
 }
 
 // The characteristic quantity the value's type asks for, from the API itself.
@@ -145,14 +146,13 @@ TEST_F(FieldValueTest, QuantityAndComponentsByTypeAndPrecision) {
         // Older releases raise on these; ReleaseReadsDoubleComponents shows it.
         if (!kReadsComponentsInTheirPrecision && c.precision != 0 && c.type != 2) continue;
         const odb_FieldValue value = valueOf(c);
-        resetHandBack();
-        int slotsFilled = -1;
-        EXPECT_EQ(odbE_printFieldValue(value, c.present, slotsFilled), expectedQuantity(c, value));
-        EXPECT_EQ(slotsFilled, c.slotsFilled);
+        ValueComponents components = untouched();
+        EXPECT_EQ(odbE_printFieldValue(value, c.present, components), expectedQuantity(c, value));
+        EXPECT_EQ(components.slotsFilled, c.slotsFilled);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(*kVector[k], stored(c, c.vector[k])) << "vector " << k;
+            EXPECT_EQ(components.vector[k], stored(c, c.vector[k])) << "vector " << k;
         for (int s = 0; s < kSlotCount; ++s)
-            EXPECT_EQ(*tensorMax[s], stored(c, c.slots[s])) << "slot " << kSlotNames[s];
+            EXPECT_EQ(components.tensor[s], stored(c, c.slots[s])) << "slot " << kSlotNames[s];
     }
 }
 
@@ -161,34 +161,63 @@ TEST_F(FieldValueTest, ComponentsOffLeaveHandBackValuesAlone) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const odb_FieldValue value = valueOf(c);
-        resetHandBack();
-        int slotsFilled = -1;
-        EXPECT_EQ(odbE_printFieldValue(value, c.present, slotsFilled), expectedQuantity(c, value));
-        EXPECT_EQ(slotsFilled, 0);
-        for (double* v : kVector) EXPECT_EQ(*v, kUntouched);
-        for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(*tensorMax[s], kUntouched);
-    }
-}
-
-TEST_F(FieldValueTest, ComponentsGoThroughTheTensorPointers) {
-    ScopedValue<bool> components(extract_field_components, true);
-    double elsewhere[kSlotCount] = {};
-    resetHandBack();
-    for (int s = 0; s < kSlotCount; ++s) tensorCompPtr[s] = &elsewhere[s];
-    odbE_printFieldValue(valueOf(kCases[5]), kCases[5].present);
-    for (int s = 0; s < kSlotCount; ++s) {
-        EXPECT_EQ(elsewhere[s], s + 1.0);
-        EXPECT_EQ(*tensorMax[s], kUntouched);
+        ValueComponents components = untouched();
+        EXPECT_EQ(odbE_printFieldValue(value, c.present, components), expectedQuantity(c, value));
+        EXPECT_EQ(components.slotsFilled, 0);
+        for (double v : components.vector) EXPECT_EQ(v, kUntouched);
+        for (double v : components.tensor) EXPECT_EQ(v, kUntouched);
     }
 }
 
 TEST_F(FieldValueTest, DefaultValueGivesZeroAndReadsNothing) {
     ScopedValue<bool> components(extract_field_components, true);
     const bool all[kSlotCount] = {true, true, true, true, true, true};
-    resetHandBack();
-    EXPECT_EQ(odbE_printFieldValue(odb_FieldValue(), all), 0.0);
-    for (double* v : kVector) EXPECT_EQ(*v, kUntouched);
-    for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(*tensorMax[s], kUntouched);
+    ValueComponents handBack = untouched();
+    EXPECT_EQ(odbE_printFieldValue(odb_FieldValue(), all, handBack), 0.0);
+    EXPECT_EQ(handBack.slotsFilled, 0);
+    for (double v : handBack.vector) EXPECT_EQ(v, kUntouched);
+    for (double v : handBack.tensor) EXPECT_EQ(v, kUntouched);
+}
+
+/// A set pass over the one value of case `c`'s field output.
+void setPass(const Case& c, odb_FieldOutput& field) {
+    std::ostringstream out;
+    odbE_printFieldValueCon(field.values(), out, "Step-1", 1, "ELEMENT_SET", "__Set", c.name,
+                            field.validInvariants(), field.componentLabels());
+}
+
+// The process-wide values a set pass leaves behind: the components of its
+// last value, through tensorCompPtr pointed at S11Max ... S23Max, and the
+// slots' engineering values; what a pass hands nothing back into stays.
+TEST_F(FieldValueTest, SetPassLeavesItsLastComponentsInTheProcessWideValues) {
+    ScopedValue<bool> components(extract_field_components, true);
+    ScopedValue<bool> enggMax(engg_max, true);
+    double elsewhere[kSlotCount] = {};
+    for (int s = 0; s < kSlotCount; ++s) {
+        tensorCompPtr[s] = &elsewhere[s];
+        *tensorMax[s] = *tensorEnggMax[s] = *tensorEnggMin[s] = kUntouched;
+    }
+    for (double* v : vectorMax) *v = kUntouched;
+    odb_Frame frame = database_->odb().steps()["Step-1"].frames()[0];
+    // Its labels S11, S22, S33 make the slots 11, 22, 33 present.
+    const Case& planeStress = kCases[7];
+    const double expected[kSlotCount] = {1, 2, 3, kUntouched, kUntouched, kUntouched};
+    setPass(planeStress, frame.fieldOutputs()[planeStress.name]);
+    for (int s = 0; s < kSlotCount; ++s) {
+        SCOPED_TRACE(kSlotNames[s]);
+        EXPECT_EQ(tensorCompPtr[s], tensorMax[s]);
+        EXPECT_EQ(*tensorMax[s], expected[s]);
+        EXPECT_EQ(*tensorEnggMax[s], expected[s]);
+        EXPECT_EQ(*tensorEnggMin[s], kUntouched);  // engg_min is off
+        EXPECT_EQ(elsewhere[s], 0.0);
+    }
+    for (double* v : vectorMax) EXPECT_EQ(*v, kUntouched);
+
+    const Case& vector = kCases[2];
+    setPass(vector, frame.fieldOutputs()[vector.name]);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(*vectorMax[c], vector.vector[c]) << "vector " << c;
+    EXPECT_EQ(S11Max, 1);  // from the tensor pass before
+    EXPECT_EQ(S11EnggMax, 1);
 }
 
 TEST_F(FieldValueTest, InvariantsByIndex) {
@@ -212,17 +241,17 @@ TEST_F(FieldValueTest, InvariantsByIndex) {
 // double-precision value raises the API's precision exception there.
 TEST_F(FieldValueTest, ReleaseReadsDoubleComponents) {
     ScopedValue<bool> components(extract_field_components, true);
-    resetHandBack();
+    ValueComponents handBack = untouched();
     const Case& doubleVector = kCases[3];
     if (kReadsComponentsInTheirPrecision) {
-        odbE_printFieldValue(valueOf(doubleVector), doubleVector.present);
-        EXPECT_EQ(vecXMax, 0.1);
+        odbE_printFieldValue(valueOf(doubleVector), doubleVector.present, handBack);
+        EXPECT_EQ(handBack.vector[0], 0.1);
     } else {
-        EXPECT_THROW(odbE_printFieldValue(valueOf(doubleVector), doubleVector.present),
+        EXPECT_THROW(odbE_printFieldValue(valueOf(doubleVector), doubleVector.present, handBack),
                      odb_Exception);
     }
     // The scalar datum is read in its own precision in every release.
-    EXPECT_EQ(odbE_printFieldValue(valueOf(kCases[1]), kCases[1].present), 0.1);
+    EXPECT_EQ(odbE_printFieldValue(valueOf(kCases[1]), kCases[1].present, handBack), 0.1);
 }
 
 }  // namespace

@@ -140,24 +140,90 @@ TEST_F(ResultLinesTest, ZeroGroupKeepsTheKeys) {
                          "Q__max\t0\nQ__min\t0\nQ__enggmin\t0\n");
 }
 
+/// A field output's lines with values that tell every group apart: the
+/// quantity 1..4, vector component c (c + 1) * 10 + 1..4, slot s (s + 1) * 100 + 1..4.
+FieldLines numberedLines(LineForm form) {
+    FieldLines lines;
+    lines.form = form;
+    lines.quantity = {1, 2, 3, 4};
+    lines.quantityFilter = GroupFilter::All;
+    for (int c = 0; c < 3; ++c) {
+        const double base = (c + 1) * 10;
+        lines.vector[c] = {base + 1, base + 2, base + 3, base + 4};
+    }
+    for (int s = 0; s < kSlotCount; ++s) {
+        const double base = (s + 1) * 100;
+        lines.present[s] = s == 0 || s == 3 || s == 5;  // 11, 12, 23
+        lines.tensor[s] = {base + 1, base + 2, base + 3, base + 4};
+    }
+    return lines;
+}
+
+TEST_F(ResultLinesTest, FieldLinesWithoutComponentsAreTheQuantityGroupAlone) {
+    engg_max = engg_min = true;
+    for (LineForm form : {LineForm::Plain, LineForm::Vector, LineForm::Tensor}) {
+        std::ostringstream lines;
+        writeFieldLines(lines, "P", numberedLines(form));
+        const char* quantity = form == LineForm::Plain    ? ""
+                               : form == LineForm::Vector ? "__mag"
+                                                          : "__mises";
+        const std::string q = std::string("P") + quantity;
+        EXPECT_EQ(lines.str(), q + "__max\t1\n" + q + "__min\t2\n" + q + "__enggmax\t3\n" + q +
+                                   "__enggmin\t4\n");
+    }
+}
+
 TEST_F(ResultLinesTest, VectorComponentsRunMaxMinPerComponentThenEngineeringLines) {
-    const GroupValues components[3] = {{1, -1, 0.5, -0.5}, {2, -2, 1.5, -1.5}, {3, -3, 2.5, -2.5}};
-    writeVectorComponentLines(out, "V", components);
-    EXPECT_EQ(out.str(), "V__1__max\t1\nV__1__min\t-1\nV__2__max\t2\nV__2__min\t-2\n"
-                         "V__3__max\t3\nV__3__min\t-3\n");
+    extract_field_components = true;
+    writeFieldLines(out, "V", numberedLines(LineForm::Vector));
+    EXPECT_EQ(out.str(), "V__mag__max\t1\nV__mag__min\t2\n"
+                         "V__1__max\t11\nV__1__min\t12\nV__2__max\t21\nV__2__min\t22\n"
+                         "V__3__max\t31\nV__3__min\t32\n");
 
     engg_max = engg_min = true;
     std::ostringstream full, zero;
-    writeVectorComponentLines(full, "V", components);
-    EXPECT_EQ(full.str(), "V__1__max\t1\nV__1__min\t-1\nV__2__max\t2\nV__2__min\t-2\n"
-                          "V__3__max\t3\nV__3__min\t-3\n"
-                          "V__1__enggmax\t0.5\nV__2__enggmax\t1.5\nV__3__enggmax\t2.5\n"
-                          "V__1__enggmin\t-0.5\nV__2__enggmin\t-1.5\nV__3__enggmin\t-2.5\n");
-    writeZeroVectorComponentLines(zero, "V");
-    EXPECT_EQ(zero.str(), "V__1__max\t0\nV__1__min\t0\nV__2__max\t0\nV__2__min\t0\n"
+    writeFieldLines(full, "V", numberedLines(LineForm::Vector));
+    EXPECT_EQ(full.str(), "V__mag__max\t1\nV__mag__min\t2\nV__mag__enggmax\t3\nV__mag__enggmin\t4\n"
+                          "V__1__max\t11\nV__1__min\t12\nV__2__max\t21\nV__2__min\t22\n"
+                          "V__3__max\t31\nV__3__min\t32\n"
+                          "V__1__enggmax\t13\nV__2__enggmax\t23\nV__3__enggmax\t33\n"
+                          "V__1__enggmin\t14\nV__2__enggmin\t24\nV__3__enggmin\t34\n");
+    const bool none[kSlotCount] = {};
+    writeZeroFieldLines(zero, "V", LineForm::Vector, none);
+    EXPECT_EQ(zero.str(), "V__mag__max\t0\nV__mag__min\t0\nV__mag__enggmax\t0\nV__mag__enggmin\t0\n"
+                          "V__1__max\t0\nV__1__min\t0\nV__2__max\t0\nV__2__min\t0\n"
                           "V__3__max\t0\nV__3__min\t0\n"
                           "V__1__enggmax\t0\nV__2__enggmax\t0\nV__3__enggmax\t0\n"
                           "V__1__enggmin\t0\nV__2__enggmin\t0\nV__3__enggmin\t0\n");
+}
+
+TEST_F(ResultLinesTest, TensorLinesAreMisesThenThePresentSlotsInSlotOrder) {
+    extract_field_components = true;
+    engg_min = true;
+    FieldLines lines = numberedLines(LineForm::Tensor);
+    lines.quantityFilter = GroupFilter::SkipStartValues;
+    lines.quantity.range.min = DBL_MAX;  // left out by the filter; the slots are not filtered
+    lines.tensor[5].range.max = -DBL_MAX;
+    writeFieldLines(out, "T", lines);
+    EXPECT_EQ(out.str(), "T__mises__max\t1\nT__mises__enggmin\t4\n"
+                         "T__11__max\t101\nT__11__min\t102\nT__11__enggmin\t104\n"
+                         "T__12__max\t401\nT__12__min\t402\nT__12__enggmin\t404\n"
+                         "T__23__max\t-1.79769e+308\nT__23__min\t602\nT__23__enggmin\t604\n");
+    std::ostringstream zero;
+    writeZeroFieldLines(zero, "T", LineForm::Tensor, lines.present);
+    EXPECT_EQ(zero.str(), "T__mises__max\t0\nT__mises__min\t0\nT__mises__enggmin\t0\n"
+                          "T__11__max\t0\nT__11__min\t0\nT__11__enggmin\t0\n"
+                          "T__12__max\t0\nT__12__min\t0\nT__12__enggmin\t0\n"
+                          "T__23__max\t0\nT__23__min\t0\nT__23__enggmin\t0\n");
+}
+
+TEST_F(ResultLinesTest, FormFollowsTheDataType) {
+    EXPECT_EQ(lineFormOf(odb_Enum::SCALAR), LineForm::Plain);
+    EXPECT_EQ(lineFormOf(odb_Enum::VECTOR), LineForm::Vector);
+    for (int type = odb_Enum::TENSOR_FULL_3D; type <= odb_Enum::TENSOR_SURFACE_2D; ++type)
+        EXPECT_EQ(lineFormOf(static_cast<odb_Enum::odb_DataTypeEnum>(type)), LineForm::Tensor);
+    for (int type : {0, 1, 4, 10})
+        EXPECT_EQ(lineFormOf(static_cast<odb_Enum::odb_DataTypeEnum>(type)), LineForm::Plain);
 }
 
 }  // namespace
