@@ -161,7 +161,7 @@ struct FieldContent final : std::enable_shared_from_this<FieldContent>, HandleCo
     mutable std::unique_ptr<RowIndex> nodeIndex;
 
     /// Reads the arrays of `kinds` (ArrayKind bits) that are not read yet, of
-    /// every block in one call; a read of the values makes this the latest.
+    /// every block in one call, and makes this the latest.
     void load(unsigned kinds) const;
     std::int64_t rowCount() const { return firstRow.back(); }
     /// Block `index` as a handle that keeps this content alive.

@@ -95,17 +95,18 @@ void FieldContent::load(unsigned kinds) const {
         return;
     }
     const std::shared_ptr<FileLink> link = address.reach();
+    // The arrays of the field output read before go first, whichever kind
+    // of this one's is read, so that only one field output is held at once.
+    if (link->latest.get() != this) link->latest.reset();
     const bool values = missing & kValues;
-    if (values) link->latest.reset();
     const FieldIndex index{address.step, address.owner, address.index};
     std::vector<BlockArrays> arrays = readArrays(*link, index, missing);
     if (values) countFieldDataRead();
     checkArrays(*this, arrays, missing, link->path);
     for (size_t b = 0; b < blocks.size(); ++b) moveKinds(arrays[b], missing, blocks[b].arrays);
     loadedKinds |= missing;
-    if (!values) return;
     link->latest = shared_from_this();
-    link->readAhead.startAfter(*link->file, index);
+    if (values) link->readAhead.startAfter(*link->file, index);
 }
 
 std::shared_ptr<const BlockData> FieldContent::block(int index) const {
