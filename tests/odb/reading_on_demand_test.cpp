@@ -38,6 +38,14 @@ struct ReadLog {
         std::lock_guard<std::mutex> lock(mutex);
         return reads;
     }
+    /// The reads of field output `field` alone: a read ahead of the next one
+    /// may come at any moment.
+    Reads of(int field) {
+        Reads all = taken();
+        all.erase(std::remove_if(all.begin(), all.end(), [field](const Read& r) { return r.field != field; }),
+                  all.end());
+        return all;
+    }
 };
 
 /// A database file that records each read of field data.
@@ -154,11 +162,7 @@ TEST_F(ReadingOnDemand, EachAccessorReadsOnlyItsArray) {
         EXPECT_EQ(c.ask(block), !c.reads.empty());
         EXPECT_EQ(c.ask(block), !c.reads.empty()) << "asked twice";
         odb.close();
-        // What a read ahead of the next field output adds is no concern here.
-        Reads reads = log_->taken();
-        reads.erase(std::remove_if(reads.begin(), reads.end(), [&](const Read& r) { return r.field != c.field; }),
-                    reads.end());
-        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(log_->of(c.field), c.reads);
     }
 }
 
@@ -173,16 +177,16 @@ TEST_F(ReadingOnDemand, ASubsetReadsNothingUntilItsValuesAreAsked) {
     EXPECT_EQ(odb_probe::fieldDataReads(), 0);
 
     EXPECT_EQ(ofSubset.values().size(), 2);
-    EXPECT_EQ(log_->taken(), (Reads{{0, kValues | kElementLabels | kIntegrationPoints}}))
+    EXPECT_EQ(log_->of(0), (Reads{{0, kValues | kElementLabels | kIntegrationPoints}}))
         << "every array the field output stores, in one read";
     EXPECT_EQ(odb_probe::fieldDataReads(), 1);
     EXPECT_EQ(subset.bulkDataBlocks()[0].length(), 2);
     EXPECT_EQ(subset.values()[1].integrationPoint(), 2);
     EXPECT_EQ(odb_probe::fieldDataReads(), 1) << "the subsets share the field output's arrays";
     odb.close();
-    Reads reads = log_->taken();
-    EXPECT_TRUE(std::none_of(reads.begin(), reads.end(), [](const Read& r) { return r.kinds != kValues && r.field == 1; }))
-        << "the nodal subset was never asked for values";
+    const Reads nodalReads = log_->of(1);
+    EXPECT_TRUE(nodalReads.empty() || nodalReads == (Reads{{1, kValues}}))
+        << "the nodal subset was never asked for values: at most the read ahead read its field output";
 }
 
 TEST_F(ReadingOnDemand, ASubsetOfAClosedDatabaseRaisesWhenAsked) {
