@@ -156,7 +156,7 @@ struct FieldContent final : std::enable_shared_from_this<FieldContent>, HandleCo
     FileAddress address;
     std::vector<BlockData> blocks;
     std::vector<std::int64_t> firstRow;  // per block, then the total
-    mutable unsigned loadedKinds = 0;    // ArrayKind bits read so far
+    mutable unsigned loadedKinds = 0;    // ArrayKind bits read so far, or that no block stores
     mutable std::unique_ptr<RowIndex> elementIndex;
     mutable std::unique_ptr<RowIndex> nodeIndex;
 

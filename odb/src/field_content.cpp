@@ -33,14 +33,15 @@ void checkArrays(const FieldContent& content, const std::vector<BlockArrays>& ar
                                        " do not match the sizes of its blocks"));
 }
 
-/// The kinds of `wanted` that some block of `content` stores.
-unsigned storedKinds(const FieldContent& content, unsigned wanted) {
+/// The kinds of array that some block of `blocks` stores.
+unsigned storedKinds(const std::vector<BlockData>& blocks) {
+    if (blocks.empty()) return 0;
     unsigned stored = kValues;
-    for (const BlockData& block : content.blocks) {
+    for (const BlockData& block : blocks) {
         if (block.meta->info.hasElementLabels) stored |= kElementLabels | kIntegrationPoints;
         if (block.meta->info.hasNodeLabels) stored |= kNodeLabels;
     }
-    return wanted & stored;
+    return stored;
 }
 
 /// Moves the arrays of `kinds` from `from` to `to`.
@@ -85,15 +86,13 @@ FieldContent::FieldContent(std::shared_ptr<const FieldMeta> field,
         blocks[b].owner = this;
         firstRow.push_back(firstRow.back() + blockMetas[b]->info.length);
     }
+    // What no block stores counts as read: asking for it reads nothing.
+    loadedKinds = kEveryArray & ~storedKinds(blocks);
 }
 
 void FieldContent::load(unsigned kinds) const {
-    const unsigned missing = storedKinds(*this, kinds) & ~loadedKinds;
+    const unsigned missing = kinds & ~loadedKinds;
     if (missing == 0) return;
-    if (blocks.empty()) {
-        loadedKinds = kEveryArray;
-        return;
-    }
     const std::shared_ptr<FileLink> link = address.reach();
     // The arrays of the field output read before go first, whichever kind
     // of this one's is read, so that only one field output is held at once.
