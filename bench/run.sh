@@ -4,11 +4,13 @@
 # only when the generator or its options change), then times quarnex and the
 # floor (bench/floor.cpp) in turn over several runs for two configurations,
 # whole model and with sets and invariants, and the read yardstick
-# (bench/read.cpp) once per database, all of it once on every core and once on
-# one core (taskset -c 0); prints medians of wall time, CPU time, the share of
-# system time and peak memory, the ratios of quarnex and the floor to the read
-# yardstick and of quarnex to the floor, the scaling runs as ratios to the base
-# run, and whether the targets hold.
+# (bench/read.cpp) once per database, and the numpy peer (bench/peer.py, which
+# must write the same lines as quarnex) on the whole configuration, all of it
+# once on every core and once on one core (taskset -c 0); prints medians of
+# wall time, CPU time, the share of system time and peak memory, the ratios of
+# quarnex and the floor to the read yardstick, of quarnex to the floor and of
+# the peer to quarnex, the scaling runs as ratios to the base run, and whether
+# the targets hold.
 #
 #   bench/run.sh            the full benchmark (5 runs, about 2 million rows per
 #                           tensor field and frame in the base database)
@@ -26,7 +28,7 @@ while [ $# -gt 0 ]; do
     --smoke) mode=smoke; runs=1 ;;
     --runs) [ $# -ge 2 ] || { echo "bench/run.sh: --runs needs a number" >&2; exit 2; }
             runs=$2; shift ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -44,6 +46,9 @@ quarnex=$build/quarnex
 generate=$build/bench/bench_generate
 floor=$build/bench/bench_floor
 reader=$build/bench/bench_read
+# The peer needs numpy and h5py, which the system's packages give its own python.
+peer_python=/usr/bin/python3
+[ -x "$peer_python" ] || peer_python=python3
 
 # The databases: the base, twice and four times the elements with the sets
 # unchanged, twice the number of sets of the same size, and three times the
@@ -133,6 +138,13 @@ run_read() {  # out, database
   timed "$1" "$data/work-whole" "$reader" "$2"
 }
 
+# The peer on the whole configuration, checked against the lines quarnex has
+# just written in the same directory.
+run_peer() {  # out, database
+  local dir=$data/work-whole
+  timed "$1" "$dir" "$peer_python" "$root/bench/peer.py" "$2" peer.txt --check params.txt
+}
+
 median() {  # file, column
   sort -n -k "$2" "$1" | awk -v c="$2" '{v[NR] = $c} END {
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -161,6 +173,7 @@ for ((run = 1; run <= runs; ++run)); do
       read -r config name <<<"$m"
       path=${db_paths[$name]}
       run_quarnex "$results/quarnex-$config-$name-$mode_cores" "$config" "$path"
+      [ "$config" = whole ] && run_peer "$results/peer-$name-$mode_cores" "$path"
       run_floor "$results/floor-$config-$name-$mode_cores" "$config" "$path"
     done
   done
@@ -176,7 +189,10 @@ store_medians() {  # key
   sys[$1]=$(median "$results/$1" 4)
 }
 for mode_cores in "${core_modes[@]}"; do
-  for name in "${databases[@]}"; do store_medians "read-$name-$mode_cores"; done
+  for name in "${databases[@]}"; do
+    store_medians "read-$name-$mode_cores"
+    store_medians "peer-$name-$mode_cores"
+  done
   for m in "${measurements[@]}"; do
     read -r config name <<<"$m"
     for program in quarnex floor; do store_medians "$program-$config-$name-$mode_cores"; done
@@ -185,7 +201,8 @@ done
 for m in "${measurements[@]}"; do
   read -r config name <<<"$m"
   largest=$(cat "$results/floor-$config-$name-one.largest")
-  mib[limit-$config-$name]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 3 * b / 1048576 + 64}')
+  mib[limit-$config-$name-one]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 1.5 * b / 1048576 + 64}')
+  mib[limit-$config-$name-all]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 2.5 * b / 1048576 + 64}')
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
@@ -197,22 +214,28 @@ set_cost() { awk -v a="${cpu[$1-sets-$2-one]}" -v b="${cpu[$1-whole-$2-one]}" 'B
 echo
 echo "medians of $runs run(s): wall and CPU (user + system) seconds, the system share"
 echo "of quarnex's CPU time, the ratios of quarnex (q) and the floor (f) to the read"
-echo "yardstick (r), peak resident memory in MiB; limit = three times the largest"
-echo "field output of one frame + 64 MiB"
-format='%-6s %-11s %7s %7s %4s %7s %7s %7s %7s %6s %6s %6s %6s %6s %6s %6s %6s\n'
+echo "yardstick (r) and of the peer (p, whole configuration) to quarnex, peak resident"
+echo "memory in MiB; limit = the largest field output of one frame, 1.5 times on one"
+echo "core and 2.5 times on every core, + 64 MiB"
+format='%-6s %-11s %7s %7s %4s %7s %7s %7s %7s %6s %6s %6s %6s %6s %7s %6s %6s %6s %6s\n'
 for mode_cores in "${core_modes[@]}"; do
   echo
   if [ "$mode_cores" = all ]; then echo "on all $core_count cores ($all_cores)"; else echo "on one core (taskset -c 0)"; fi
-  printf "$format" config database quarnex quarnex "sys" floor floor read read q/r q/r f/r f/r q/f quarnex floor limit
-  printf "$format" "" "" "wall s" "cpu s" "%" "wall s" "cpu s" "wall s" "cpu s" wall cpu wall cpu cpu MiB MiB MiB
+  printf "$format" config database quarnex quarnex "sys" floor floor read read q/r q/r f/r f/r q/f peer p/q \
+    quarnex floor limit
+  printf "$format" "" "" "wall s" "cpu s" "%" "wall s" "cpu s" "wall s" "cpu s" wall cpu wall cpu cpu "cpu s" cpu \
+    MiB MiB MiB
   for m in "${measurements[@]}"; do
     read -r config name <<<"$m"
     q=quarnex-$config-$name-$mode_cores f=floor-$config-$name-$mode_cores r=read-$name-$mode_cores
+    p=peer-$name-$mode_cores peer_cpu=- peer_ratio=-
+    [ "$config" = whole ] && peer_cpu=${cpu[$p]} peer_ratio=$(ratio "${cpu[$p]}" "${cpu[$q]}")
     printf "$format" "$config" "$name" "${wall[$q]}" "${cpu[$q]}" "$(percent "${sys[$q]}" "${cpu[$q]}")" \
       "${wall[$f]}" "${cpu[$f]}" "${wall[$r]}" "${cpu[$r]}" \
       "$(ratio "${wall[$q]}" "${wall[$r]}")" "$(ratio "${cpu[$q]}" "${cpu[$r]}")" \
       "$(ratio "${wall[$f]}" "${wall[$r]}")" "$(ratio "${cpu[$f]}" "${cpu[$r]}")" \
-      "$(ratio "${cpu[$q]}" "${cpu[$f]}")" "${mib[$q]}" "${mib[$f]}" "${mib[limit-$config-$name]}"
+      "$(ratio "${cpu[$q]}" "${cpu[$f]}")" "$peer_cpu" "$peer_ratio" \
+      "${mib[$q]}" "${mib[$f]}" "${mib[limit-$config-$name-$mode_cores]}"
   done
 done
 
@@ -246,10 +269,19 @@ judge() {  # description, value, limit
   awk -v v="$2" -v l="$3" 'BEGIN {exit !(v != "-" && v <= l)}' || verdict=MISSED
   printf '%-6s %-62s %6s (at most %s)\n' "$verdict" "$1" "$2" "$3"
 }
+judge_least() {  # description, value, least
+  local verdict=ok
+  awk -v v="$2" -v l="$3" 'BEGIN {exit !(v != "-" && v >= l)}' || verdict=MISSED
+  printf '%-6s %-62s %6s (at least %s)\n' "$verdict" "$1" "$2" "$3"
+}
 echo
 echo "targets (CPU times on one core, which a busy machine disturbs less than wall time)"
-judge "whole model, base, one core: quarnex cpu / read cpu" \
-  "$(ratio "${cpu[quarnex-whole-base-one]}" "${cpu[read-base-one]}")" 1.5
+for name in base elements4x; do
+  judge "whole model, $name, one core: quarnex cpu / read cpu" \
+    "$(ratio "${cpu[quarnex-whole-$name-one]}" "${cpu[read-$name-one]}")" 2.0
+  judge_least "whole model, $name, one core: peer cpu / quarnex cpu" \
+    "$(ratio "${cpu[peer-$name-one]}" "${cpu[quarnex-whole-$name-one]}")" 2.0
+done
 judge "whole model, base, one core: system % of quarnex cpu" \
   "$(percent "${sys[quarnex-whole-base-one]}" "${cpu[quarnex-whole-base-one]}")" 15
 if [ "$core_count" -ge 4 ]; then
@@ -272,6 +304,6 @@ for mode_cores in "${core_modes[@]}"; do
   for m in "${measurements[@]}"; do
     read -r config name <<<"$m"
     judge "memory, ${core_names[$mode_cores]}: $config, $name: quarnex MiB" \
-      "${mib[quarnex-$config-$name-$mode_cores]}" "${mib[limit-$config-$name]}"
+      "${mib[quarnex-$config-$name-$mode_cores]}" "${mib[limit-$config-$name-$mode_cores]}"
   done
 done

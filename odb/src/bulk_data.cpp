@@ -4,13 +4,13 @@
 
 namespace odb_detail {
 
-const BlockArrays& BlockData::loaded() const {
-    if (owner) owner->load();
+const BlockArrays& BlockData::loaded(unsigned kinds) const {
+    if (owner) owner->load(kinds);
     return arrays;
 }
 
 Tensor BlockData::tensor(int row) const {
-    const BlockArrays& a = loaded();
+    const BlockArrays& a = loaded(kValues);
     const int width = meta->info.width;
     const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width);
     return isDouble() ? tensorOf(a.dataDouble.data() + start, width, meta->columns)
@@ -18,7 +18,7 @@ Tensor BlockData::tensor(int row) const {
 }
 
 float BlockData::magnitude(int row) const {
-    const BlockArrays& a = loaded();
+    const BlockArrays& a = loaded(kValues);
     const int width = meta->info.width;
     const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width);
     return isDouble() ? magnitudeOf(a.dataDouble.data() + start, width) : magnitudeOf(a.data.data() + start, width);
@@ -47,9 +47,9 @@ const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
 
 const float* BlockData::misesValues() const {
     if (!misesReady) {
-        const BlockArrays& a = loaded();
+        const BlockArrays& a = loaded(kValues);
         const int rows = meta->info.length, width = meta->info.width;
-        mises.resize(static_cast<size_t>(rows));
+        mises.resize(static_cast<size_t>(rows));  // every value is written below
         if (isDouble())
             misesOfRows(a.dataDouble.data(), rows, width, meta->columns, mises.data());
         else
@@ -80,14 +80,15 @@ const odb_detail::BlockInfo& infoOf(const std::shared_ptr<const odb_detail::Bloc
     return odb_detail::blockOrEmpty(block).meta->info;
 }
 
-// Label arrays are read only for a block that has them. A stored array
+// Whether a block has labels of a kind comes from the structure; the array
+// is read only for a block that has them, when first asked. A stored array
 // without rows is still there: its pointer is not null, though no label is
 // behind it.
 const int* labels(const std::shared_ptr<const odb_detail::BlockData>& block, bool present,
-                  const std::vector<int> odb_detail::BlockArrays::*array) {
+                  odb_detail::ArrayKind kind, const odb_detail::RawVector<int> odb_detail::BlockArrays::*array) {
     static const int noRows = 0;
     if (!present) return nullptr;
-    const std::vector<int>& stored = odb_detail::blockOrEmpty(block).loaded().*array;
+    const odb_detail::RawVector<int>& stored = odb_detail::blockOrEmpty(block).loaded(kind).*array;
     return stored.empty() ? &noRows : stored.data();
 }
 
@@ -118,27 +119,29 @@ odb_SequenceString odb_FieldBulkData::componentLabels() const {
 }
 
 const int* odb_FieldBulkData::elementLabels() const {
-    return labels(block_, infoOf(block_).hasElementLabels, &odb_detail::BlockArrays::elementLabels);
+    return labels(block_, infoOf(block_).hasElementLabels, odb_detail::kElementLabels,
+                  &odb_detail::BlockArrays::elementLabels);
 }
 
 const int* odb_FieldBulkData::nodeLabels() const {
-    return labels(block_, infoOf(block_).hasNodeLabels, &odb_detail::BlockArrays::nodeLabels);
+    return labels(block_, infoOf(block_).hasNodeLabels, odb_detail::kNodeLabels, &odb_detail::BlockArrays::nodeLabels);
 }
 
 const int* odb_FieldBulkData::integrationPoints() const {
-    return labels(block_, infoOf(block_).hasElementLabels, &odb_detail::BlockArrays::integrationPoints);
+    return labels(block_, infoOf(block_).hasElementLabels, odb_detail::kIntegrationPoints,
+                  &odb_detail::BlockArrays::integrationPoints);
 }
 
 const float* odb_FieldBulkData::data() const {
     const odb_detail::BlockData& block = odb_detail::blockOrEmpty(block_);
     if (block.isDouble()) odb_detail::throwWrongPrecision(true);
-    return block.loaded().data.data();
+    return block.loaded(odb_detail::kValues).data.data();
 }
 
 const double* odb_FieldBulkData::dataDouble() const {
     const odb_detail::BlockData& block = odb_detail::blockOrEmpty(block_);
     if (!block.isDouble()) odb_detail::throwWrongPrecision(false);
-    return block.loaded().dataDouble.data();
+    return block.loaded(odb_detail::kValues).dataDouble.data();
 }
 
 const float* odb_FieldBulkData::mises() const { return odb_detail::blockOrEmpty(block_).misesValues(); }

@@ -81,8 +81,8 @@ struct FieldMeta {
 struct BlockData {
     std::shared_ptr<const BlockMeta> meta;
     const FieldContent* owner = nullptr;  // reads the arrays when first asked
-    mutable BlockArrays arrays;
-    mutable std::vector<float> mises;     // computed when first asked
+    mutable BlockArrays arrays;           // each kind read when first asked
+    mutable RawVector<float> mises;       // computed when first asked
     mutable bool misesReady = false;
     /// The solved invariants of the rows asked for, computed per row when the
     /// first of them is asked, in pages of rows so that memory follows the rows
@@ -98,8 +98,9 @@ struct BlockData {
     mutable std::vector<std::unique_ptr<InvariantPage>> invariantPages;
 
     bool isDouble() const { return meta->info.precision != 0; }
-    /// The arrays, read from the file first when need be.
-    const BlockArrays& loaded() const;
+    /// The arrays, with those of `kinds` (ArrayKind bits) read from the file
+    /// first when need be.
+    const BlockArrays& loaded(unsigned kinds) const;
     /// Mises value of every row, computed once.
     const float* misesValues() const;
     /// The tensor and the magnitude of row `row`, from the loaded arrays.
@@ -155,18 +156,20 @@ struct FieldContent final : std::enable_shared_from_this<FieldContent>, HandleCo
     FileAddress address;
     std::vector<BlockData> blocks;
     std::vector<std::int64_t> firstRow;  // per block, then the total
-    mutable bool loaded = false;
+    mutable unsigned loadedKinds = 0;    // ArrayKind bits read so far, or that no block stores
     mutable std::unique_ptr<RowIndex> elementIndex;
     mutable std::unique_ptr<RowIndex> nodeIndex;
 
-    /// Reads every block's arrays in one call, once; makes this the latest.
-    void load() const;
+    /// Reads the arrays of `kinds` (ArrayKind bits) that are not read yet, of
+    /// every block in one call, and makes this the latest.
+    void load(unsigned kinds) const;
     std::int64_t rowCount() const { return firstRow.back(); }
     /// Block `index` as a handle that keeps this content alive.
     std::shared_ptr<const BlockData> block(int index) const;
     /// The reference of global row `row`.
     RowRef refOf(std::int64_t row) const;
-    /// The index of element labels (`byElement`) or node labels, built once.
+    /// The index of element labels (`byElement`) or node labels, built once;
+    /// reads every array first, for the subset's values that follow.
     const RowIndex& index(bool byElement) const;
 
 private:
@@ -187,15 +190,19 @@ struct RowRefs {
     RowRef at(std::int64_t index) const { return all ? content->refOf(index) : rows[index]; }
 };
 
-/// A field output over the whole model (no `subsetRows`) or a subset.
+/// A field output over the whole model (no `set`) or a subset: the rows of
+/// `set` within the field output or subset `within`, found when first asked.
 struct FieldSource {
     std::shared_ptr<const FieldMeta> meta;
     FileAddress address;
     mutable std::weak_ptr<const FieldContent> content;
-    std::shared_ptr<const RowRefs> subsetRows;
+    std::shared_ptr<const FieldSource> within;
+    std::shared_ptr<const SetData> set;
+    mutable std::shared_ptr<const RowRefs> subsetRows;         // found when first asked
     mutable std::shared_ptr<const FieldContent> subsetBlocks;  // built when first asked
 
-    /// The rows of the values, without reading any array.
+    /// The rows of the values: over the whole model without reading any
+    /// array; of a subset, found from the labels.
     std::shared_ptr<const RowRefs> rows() const;
     /// The blocks: the field output's own, or the subset's restricted copies.
     std::shared_ptr<const FieldContent> blockContent() const;
@@ -211,6 +218,8 @@ inline const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& blo
     return blockOrEmpty(block.get());
 }
 
+/// The rows of `set` within `within`, in block and row order, each once.
+std::shared_ptr<const RowRefs> subsetRowsOf(const FieldSource& within, const SetData& set);
 /// The restricted copies of the rows of a subset, block by block; blocks left
 /// without a row are dropped.
 std::shared_ptr<const FieldContent> subsetContent(const RowRefs& rows);

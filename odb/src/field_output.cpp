@@ -19,15 +19,18 @@ std::shared_ptr<const FieldContent> wholeContent(const FieldSource& source) {
 }  // namespace
 
 std::shared_ptr<const RowRefs> FieldSource::rows() const {
-    if (subsetRows) return subsetRows;
+    if (set) {
+        if (!subsetRows) subsetRows = subsetRowsOf(*within, *set);
+        return subsetRows;
+    }
     auto all = std::make_shared<RowRefs>();
     all->content = wholeContent(*this);
     return all;
 }
 
 std::shared_ptr<const FieldContent> FieldSource::blockContent() const {
-    if (!subsetRows) return wholeContent(*this);
-    if (!subsetBlocks) subsetBlocks = subsetContent(*subsetRows);
+    if (!set) return wholeContent(*this);
+    if (!subsetBlocks) subsetBlocks = subsetContent(*rows());
     return subsetBlocks;
 }
 

@@ -13,8 +13,9 @@ std::shared_ptr<const void> keepOf(const BlockData& block) {
 }
 
 // A label of the row, or -1 where the block has none of that kind.
-int labelOf(const BlockData& block, int row, bool present, const std::vector<int> odb_detail::BlockArrays::*array) {
-    return present ? (block.loaded().*array)[row] : -1;
+int labelOf(const BlockData& block, int row, bool present, odb_detail::ArrayKind kind,
+            const odb_detail::RawVector<int> odb_detail::BlockArrays::*array) {
+    return present ? (block.loaded(kind).*array)[row] : -1;
 }
 
 // A default-constructed value has no row; its solved invariants are 0, those
@@ -37,14 +38,14 @@ odb_SequenceFloat odb_FieldValue::data() const {
     const BlockData& block = blockOf(block_);
     if (block.isDouble()) odb_detail::throwWrongPrecision(true);
     const int width = block.meta->info.width;
-    return odb_SequenceFloat(keepOf(block), block.loaded().data.data() + static_cast<size_t>(row_) * width, width);
+    return odb_SequenceFloat(keepOf(block), block.loaded(odb_detail::kValues).data.data() + static_cast<size_t>(row_) * width, width);
 }
 
 odb_SequenceDouble odb_FieldValue::dataDouble() const {
     const BlockData& block = blockOf(block_);
     if (!block.isDouble()) odb_detail::throwWrongPrecision(false);
     const int width = block.meta->info.width;
-    return odb_SequenceDouble(keepOf(block), block.loaded().dataDouble.data() + static_cast<size_t>(row_) * width, width);
+    return odb_SequenceDouble(keepOf(block), block.loaded(odb_detail::kValues).dataDouble.data() + static_cast<size_t>(row_) * width, width);
 }
 
 float odb_FieldValue::magnitude() const { return blockOf(block_).magnitude(row_); }
@@ -71,15 +72,18 @@ odb_String odb_FieldValue::instanceName() const { return blockOf(block_).meta->i
 
 int odb_FieldValue::elementLabel() const {
     const BlockData& block = blockOf(block_);
-    return labelOf(block, row_, block.meta->info.hasElementLabels, &odb_detail::BlockArrays::elementLabels);
+    return labelOf(block, row_, block.meta->info.hasElementLabels, odb_detail::kElementLabels,
+                   &odb_detail::BlockArrays::elementLabels);
 }
 
 int odb_FieldValue::nodeLabel() const {
     const BlockData& block = blockOf(block_);
-    return labelOf(block, row_, block.meta->info.hasNodeLabels, &odb_detail::BlockArrays::nodeLabels);
+    return labelOf(block, row_, block.meta->info.hasNodeLabels, odb_detail::kNodeLabels,
+                   &odb_detail::BlockArrays::nodeLabels);
 }
 
 int odb_FieldValue::integrationPoint() const {
     const BlockData& block = blockOf(block_);
-    return labelOf(block, row_, block.meta->info.hasElementLabels, &odb_detail::BlockArrays::integrationPoints);
+    return labelOf(block, row_, block.meta->info.hasElementLabels, odb_detail::kIntegrationPoints,
+                   &odb_detail::BlockArrays::integrationPoints);
 }

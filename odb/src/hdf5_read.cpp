@@ -86,10 +86,10 @@ struct Source {
     }
 
     /// A buffer of `n` values; a size beyond memory raises rather than aborts.
-    template <typename T>
-    std::vector<T> buffer(size_t n) const {
+    template <typename T, typename Vector = std::vector<T>>
+    Vector buffer(size_t n) const {
         try {
-            return std::vector<T>(n);
+            return Vector(n);
         } catch (const std::bad_alloc&) {
         } catch (const std::length_error&) {
         }
@@ -138,15 +138,16 @@ bool fitsInt(hid_t type) {
            (bytes < sizeof(int) || (bytes == sizeof(int) && H5Tget_sign(type) == H5T_SGN_2));
 }
 
-std::vector<int> readInts(const Source& source) {
+template <typename Vector = std::vector<int>>
+Vector readInts(const Source& source) {
     source.expectClass("integers", H5T_INTEGER, H5T_ENUM);
     if (fitsInt(source.type.get())) {
-        std::vector<int> values = source.buffer<int>(source.count());
+        Vector values = source.buffer<int, Vector>(source.count());
         source.readInto(H5T_NATIVE_INT, values.data());
         return values;
     }
     const std::vector<long long> wide = readLongs(source);
-    std::vector<int> values = source.buffer<int>(wide.size());
+    Vector values = source.buffer<int, Vector>(wide.size());
     for (size_t i = 0; i < wide.size(); ++i) {
         if (wide[i] < INT_MIN || wide[i] > INT_MAX)
             source.fail("value " + std::to_string(wide[i]) + " at index " + std::to_string(i) +
@@ -196,7 +197,7 @@ std::vector<std::string> readStrings(const Source& source) {
 
 /// Floating values of exactly the size of T, read without conversion of precision.
 template <typename T>
-Shape readExactFloats(const Source& source, hid_t memType, std::vector<T>& values) {
+Shape readExactFloats(const Source& source, hid_t memType, RawVector<T>& values) {
     if (source.count() > 0 &&
         (source.typeClass() != H5T_FLOAT || H5Tget_size(source.type.get()) != sizeof(T)))
         source.fail("expected " + std::to_string(8 * sizeof(T)) +
@@ -204,7 +205,7 @@ Shape readExactFloats(const Source& source, hid_t memType, std::vector<T>& value
                     (source.typeClass() == H5T_FLOAT
                          ? std::to_string(8 * H5Tget_size(source.type.get())) + "-bit ones"
                          : std::string(Source::className(source.typeClass()))));
-    values = source.buffer<T>(source.count());
+    values = source.buffer<T, RawVector<T>>(source.count());
     source.readInto(memType, values.data());
     return source.shape();
 }
@@ -347,6 +348,10 @@ std::vector<int> GroupReader::ints(const std::string& name) const {
     return readInts(openVector(*this, openMember(name, H5Dopen2, "dataset"), name));
 }
 
+void GroupReader::ints(const std::string& name, RawVector<int>& values) const {
+    values = readInts<RawVector<int>>(openVector(*this, openMember(name, H5Dopen2, "dataset"), name));
+}
+
 std::vector<long long> GroupReader::longs(const std::string& name) const {
     return readLongs(openVector(*this, openMember(name, H5Dopen2, "dataset"), name));
 }
@@ -363,13 +368,13 @@ std::vector<std::string> GroupReader::strings(const std::string& name) const {
     return readStrings(openVector(*this, openMember(name, H5Dopen2, "dataset"), name));
 }
 
-Shape GroupReader::singleData(const std::string& name, std::vector<float>& values) const {
+Shape GroupReader::singleData(const std::string& name, RawVector<float>& values) const {
     const Source source =
         fromDataset(file_, layout::member(path_, name), openMember(name, H5Dopen2, "dataset"));
     return readExactFloats(source, H5T_NATIVE_FLOAT, values);
 }
 
-Shape GroupReader::doubleData(const std::string& name, std::vector<double>& values) const {
+Shape GroupReader::doubleData(const std::string& name, RawVector<double>& values) const {
     const Source source =
         fromDataset(file_, layout::member(path_, name), openMember(name, H5Dopen2, "dataset"));
     return readExactFloats(source, H5T_NATIVE_DOUBLE, values);

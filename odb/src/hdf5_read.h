@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hdf5_handles.h"
+#include "raw_vector.h"
 
 namespace odb_detail {
 
@@ -58,18 +59,20 @@ public:
 
     /// One-dimensional dataset `name` of integers within the range of int.
     std::vector<int> ints(const std::string& name) const;
+    /// The same into `values`, which is not zeroed before the read fills it.
+    void ints(const std::string& name, RawVector<int>& values) const;
     /// One-dimensional dataset `name` of integers, as 64 bits.
     std::vector<long long> longs(const std::string& name) const;
     /// One-dimensional dataset `name` of floating values, rounded to single precision.
     std::vector<float> floats(const std::string& name) const;
     /// One-dimensional dataset `name` of fixed-length strings.
     std::vector<std::string> strings(const std::string& name) const;
-    /// Dataset `name` of 32-bit floating values, of any shape, read whole;
-    /// gives its shape.
-    Shape singleData(const std::string& name, std::vector<float>& values) const;
-    /// Dataset `name` of 64-bit floating values, of any shape, read whole;
-    /// gives its shape.
-    Shape doubleData(const std::string& name, std::vector<double>& values) const;
+    /// Dataset `name` of 32-bit floating values, of any shape, read whole
+    /// into `values` (not zeroed first); gives its shape.
+    Shape singleData(const std::string& name, RawVector<float>& values) const;
+    /// Dataset `name` of 64-bit floating values, of any shape, read whole
+    /// into `values` (not zeroed first); gives its shape.
+    Shape doubleData(const std::string& name, RawVector<double>& values) const;
 
 private:
     /// The handle of a member after checking it exists and lies in this file.

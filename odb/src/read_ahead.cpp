@@ -73,7 +73,7 @@ void ReadAhead::startAfter(const StorageFile& file, const FieldIndex& after) {
         auto flight = std::make_shared<InFlight>();
         pending_ = std::async(std::launch::async, [&file, next, flight]() mutable {
             const std::shared_ptr<InFlight> landsWithTheRead = std::move(flight);
-            return file.readField(next.step, next.frame, next.field);
+            return file.readField(next.step, next.frame, next.field, kValues);  // the labels when asked
         });
         index_ = next;
     } catch (const std::system_error&) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "odb_Writer.h"
+#include "raw_vector.h"
 
 namespace odb_detail {
 
@@ -30,13 +31,23 @@ struct BlockInfo {
 
 /// A block's arrays, checked against its BlockInfo: data (single precision) or
 /// dataDouble holds length × width values, each label array length values or
-/// none as the flags say.
+/// none as the flags say. A read fills them whole, so they are not zeroed first.
 struct BlockArrays {
-    std::vector<float> data;
-    std::vector<double> dataDouble;
-    std::vector<int> elementLabels;
-    std::vector<int> integrationPoints;
-    std::vector<int> nodeLabels;
+    RawVector<float> data;
+    RawVector<double> dataDouble;
+    RawVector<int> elementLabels;
+    RawVector<int> integrationPoints;
+    RawVector<int> nodeLabels;
+};
+
+/// The arrays of a block a read may be limited to, as bits: the values (data
+/// or dataDouble, as the precision says) and each kind of label.
+enum ArrayKind : unsigned {
+    kValues = 1,
+    kElementLabels = 2,
+    kIntegrationPoints = 4,
+    kNodeLabels = 8,
+    kEveryArray = 15,
 };
 
 struct FieldInfo {
@@ -88,9 +99,11 @@ public:
     virtual ~StorageFile() = default;
     virtual const std::string& path() const = 0;
     virtual const DatabaseInfo& structure() const = 0;
-    /// The arrays of every block of field output `field` of frame `frame` of
-    /// step `step` (indices into structure()), one BlockArrays per block.
-    virtual std::vector<BlockArrays> readField(int step, int frame, int field) const = 0;
+    /// The arrays `kinds` (ArrayKind bits) of every block of field output
+    /// `field` of frame `frame` of step `step` (indices into structure()), one
+    /// BlockArrays per block; the arrays of other kinds are left empty.
+    virtual std::vector<BlockArrays> readField(int step, int frame, int field,
+                                               unsigned kinds = kEveryArray) const = 0;
     /// The samples of history output `output` of region `region` of step `step`.
     virtual std::vector<std::vector<float>> readHistory(int step, int region, int output) const = 0;
 };

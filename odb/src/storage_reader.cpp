@@ -214,24 +214,25 @@ void checkDataShape(const GroupReader& group, const Shape& shape, size_t found,
 }
 
 /// A per-row label array: one value for each of the block's rows.
-std::vector<int> readRowLabels(const GroupReader& group, const char* name, int length) {
-    std::vector<int> labels = group.ints(name);
+void readRowLabels(const GroupReader& group, const char* name, int length, RawVector<int>& labels) {
+    group.ints(name, labels);
     expectRowCount(group.file(), member(group.path(), name), length,
                    static_cast<long long>(labels.size()));
-    return labels;
 }
 
-BlockArrays readBlockArrays(const GroupReader& group, const BlockInfo& block) {
+BlockArrays readBlockArrays(const GroupReader& group, const BlockInfo& block, unsigned kinds) {
     BlockArrays arrays;
-    const Shape shape = block.precision == 0 ? group.singleData(layout::kData, arrays.data)
-                                             : group.doubleData(layout::kData, arrays.dataDouble);
-    checkDataShape(group, shape, arrays.data.size() + arrays.dataDouble.size(), block);
-    if (block.hasElementLabels) {
-        arrays.elementLabels = readRowLabels(group, layout::kElementLabels, block.length);
-        arrays.integrationPoints = readRowLabels(group, layout::kIntegrationPoints, block.length);
+    if (kinds & kValues) {
+        const Shape shape = block.precision == 0 ? group.singleData(layout::kData, arrays.data)
+                                                 : group.doubleData(layout::kData, arrays.dataDouble);
+        checkDataShape(group, shape, arrays.data.size() + arrays.dataDouble.size(), block);
     }
-    if (block.hasNodeLabels)
-        arrays.nodeLabels = readRowLabels(group, layout::kNodeLabels, block.length);
+    if (block.hasElementLabels && (kinds & kElementLabels))
+        readRowLabels(group, layout::kElementLabels, block.length, arrays.elementLabels);
+    if (block.hasElementLabels && (kinds & kIntegrationPoints))
+        readRowLabels(group, layout::kIntegrationPoints, block.length, arrays.integrationPoints);
+    if (block.hasNodeLabels && (kinds & kNodeLabels))
+        readRowLabels(group, layout::kNodeLabels, block.length, arrays.nodeLabels);
     return arrays;
 }
 
@@ -266,7 +267,8 @@ public:
     const std::string& path() const override { return path_; }
     const DatabaseInfo& structure() const override { return info_; }
 
-    std::vector<BlockArrays> readField(int step, int frame, int field) const override {
+    std::vector<BlockArrays> readField(int step, int frame, int field,
+                                       unsigned kinds = kEveryArray) const override {
         quietHdf5();  // the field output may be read ahead on another thread
         const FieldInfo& info = fieldInfo(step, frame, field);
         const GroupReader blockGroups =
@@ -275,7 +277,7 @@ public:
         blocks.reserve(info.blocks.size());
         for (size_t b = 0; b < info.blocks.size(); ++b)
             blocks.push_back(
-                readBlockArrays(blockGroups.group(std::to_string(b)), info.blocks[b]));
+                readBlockArrays(blockGroups.group(std::to_string(b)), info.blocks[b], kinds));
         return blocks;
     }
 

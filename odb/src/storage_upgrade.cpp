@@ -12,7 +12,7 @@ namespace {
 
 /// A block as the writer takes it: its own type and labels only where they
 /// differ from the field output's, as the file had them.
-odbw::Block toBlock(const BlockInfo& info, BlockArrays&& arrays, const FieldInfo& field) {
+odbw::Block toBlock(const BlockInfo& info, BlockArrays arrays, const FieldInfo& field) {
     odbw::Block block;
     block.type = info.type == field.type ? -1 : info.type;
     block.ownComponentLabels = info.componentLabels != field.componentLabels;
@@ -24,11 +24,11 @@ odbw::Block toBlock(const BlockInfo& info, BlockArrays&& arrays, const FieldInfo
     block.length = info.length;
     block.width = info.width;
     block.numberOfElements = info.numberOfElements;
-    block.data = std::move(arrays.data);
-    block.dataDouble = std::move(arrays.dataDouble);
-    block.elementLabels = std::move(arrays.elementLabels);
-    block.integrationPoints = std::move(arrays.integrationPoints);
-    block.nodeLabels = std::move(arrays.nodeLabels);
+    block.data.assign(arrays.data.begin(), arrays.data.end());
+    block.dataDouble.assign(arrays.dataDouble.begin(), arrays.dataDouble.end());
+    block.elementLabels.assign(arrays.elementLabels.begin(), arrays.elementLabels.end());
+    block.integrationPoints.assign(arrays.integrationPoints.begin(), arrays.integrationPoints.end());
+    block.nodeLabels.assign(arrays.nodeLabels.begin(), arrays.nodeLabels.end());
     return block;
 }
 

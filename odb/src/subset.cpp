@@ -12,10 +12,10 @@ std::uint64_t keyOf(int instance, int label) {
            static_cast<std::uint32_t>(label);
 }
 
-const std::vector<int>* labelsOf(const BlockData& block, bool byElement) {
+const RawVector<int>* labelsOf(const BlockData& block, bool byElement) {
     const BlockInfo& info = block.meta->info;
     if (!(byElement ? info.hasElementLabels : info.hasNodeLabels)) return nullptr;
-    const BlockArrays& arrays = block.loaded();
+    const BlockArrays& arrays = block.loaded(byElement ? kElementLabels : kNodeLabels);
     return byElement ? &arrays.elementLabels : &arrays.nodeLabels;
 }
 
@@ -25,7 +25,7 @@ const std::vector<int>* labelsOf(const BlockData& block, bool byElement) {
 std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement) {
     auto index = std::make_unique<RowIndex>();
     for (size_t b = 0; b < content.blocks.size(); ++b) {
-        const std::vector<int>* labels = labelsOf(content.blocks[b], byElement);
+        const RawVector<int>* labels = labelsOf(content.blocks[b], byElement);
         if (!labels) continue;
         const std::string& name = content.blocks[b].meta->info.instance;
         const int instance = index->instances.try_emplace(name, static_cast<int>(index->instances.size())).first->second;
@@ -93,7 +93,7 @@ std::vector<RowRef> common(const std::vector<RowRef>& a, const std::vector<RowRe
     return both;
 }
 
-int elementRuns(const std::vector<int>& labels) {
+int elementRuns(const RawVector<int>& labels) {
     int runs = 0;
     for (size_t r = 0; r < labels.size(); ++r)
         if (r == 0 || labels[r] != labels[r - 1]) ++runs;
@@ -104,8 +104,18 @@ int elementRuns(const std::vector<int>& labels) {
 std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, const RowRef* begin, const RowRef* end,
                                                BlockArrays& out) {
     const BlockInfo& info = block.meta->info;
-    const BlockArrays& in = block.loaded();
+    const BlockArrays& in = block.loaded(kEveryArray);
     const size_t width = static_cast<size_t>(info.width);
+    const size_t rows = static_cast<size_t>(end - begin);
+    if (block.isDouble())
+        out.dataDouble.reserve(rows * width);
+    else
+        out.data.reserve(rows * width);
+    if (info.hasElementLabels) {
+        out.elementLabels.reserve(rows);
+        out.integrationPoints.reserve(rows);
+    }
+    if (info.hasNodeLabels) out.nodeLabels.reserve(rows);
     for (const RowRef* at = begin; at != end; ++at) {
         const size_t row = static_cast<size_t>(rowOfRef(*at));
         if (block.isDouble())
@@ -128,7 +138,7 @@ std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, const Row
 }  // namespace
 
 const RowIndex& FieldContent::index(bool byElement) const {
-    load();
+    load(kEveryArray);
     std::unique_ptr<RowIndex>& slot = byElement ? elementIndex : nodeIndex;
     if (!slot) slot = buildIndex(*this, byElement);
     return *slot;
@@ -149,22 +159,30 @@ std::shared_ptr<const FieldContent> subsetContent(const RowRefs& subset) {
     }
     auto content = std::make_shared<FieldContent>(whole.meta, metas, FileAddress{});
     for (size_t b = 0; b < arrays.size(); ++b) content->blocks[b].arrays = std::move(arrays[b]);
-    content->loaded = true;
+    content->loadedKinds = kEveryArray;
     return content;
+}
+
+std::shared_ptr<const RowRefs> subsetRowsOf(const FieldSource& within, const SetData& set) {
+    const std::shared_ptr<const RowRefs> parent = within.rows();
+    auto rows = std::make_shared<RowRefs>();
+    rows->content = parent->content;
+    rows->all = false;
+    rows->rows = matchingRows(*parent->content, set);
+    if (!parent->all) rows->rows = common(parent->rows, rows->rows);
+    return rows;
 }
 
 }  // namespace odb_detail
 
+// The subset keeps its own copy of the set's members: its rows are found only
+// when its values or blocks are first asked for, so a subset that is never
+// asked for them reads nothing.
 odb_FieldOutput odb_FieldOutput::getSubset(const odb_Set& set) const {
     const odb_detail::FieldSource& source = odb_detail::sourceOrEmpty(source_);
-    const std::shared_ptr<const odb_detail::RowRefs> within = source.rows();
-    auto rows = std::make_shared<odb_detail::RowRefs>();
-    rows->content = within->content;
-    rows->all = false;
-    rows->rows = odb_detail::matchingRows(*within->content, set.members());
-    if (!within->all) rows->rows = odb_detail::common(within->rows, rows->rows);
     auto subset = std::make_shared<odb_detail::FieldSource>();
     subset->meta = source.meta;
-    subset->subsetRows = std::move(rows);
+    subset->within = source_ ? source_ : std::shared_ptr<const odb_detail::FieldSource>(source_, &source);
+    subset->set = std::make_shared<const odb_detail::SetData>(set.members());
     return odb_FieldOutput(std::move(subset));
 }

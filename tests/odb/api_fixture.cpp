@@ -2,9 +2,10 @@
 
 #include "lifecycle.h"
 
-std::vector<odb_detail::BlockArrays> FailingStorage::readField(int step, int frame, int field) const {
+std::vector<odb_detail::BlockArrays> FailingStorage::readField(int step, int frame, int field,
+                                                               unsigned kinds) const {
     if (failReads_) throw odb_Exception(path() + ": the arrays are unreadable");
-    return file_->readField(step, frame, field);
+    return file_->readField(step, frame, field, kinds);
 }
 
 std::vector<std::vector<float>> FailingStorage::readHistory(int step, int region, int output) const {

@@ -23,7 +23,8 @@ public:
         : file_(std::move(file)), failReads_(failReads) {}
     const std::string& path() const override { return file_->path(); }
     const odb_detail::DatabaseInfo& structure() const override { return file_->structure(); }
-    std::vector<odb_detail::BlockArrays> readField(int step, int frame, int field) const override;
+    std::vector<odb_detail::BlockArrays> readField(int step, int frame, int field,
+                                                   unsigned kinds = odb_detail::kEveryArray) const override;
     std::vector<std::vector<float>> readHistory(int step, int region, int output) const override;
 
 private:

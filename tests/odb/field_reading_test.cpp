@@ -83,7 +83,9 @@ TEST_F(FieldReading, MetadataNeedsNoArrays) {
     EXPECT_THROW(value.data(), odb_Exception);
     EXPECT_THROW(value.mises(), odb_Exception);
     const odb_Set& set = odb.rootAssembly().instances()["PART-1-1"].elementSets()["ALL"];
-    EXPECT_THROW(field.getSubset(set), odb_Exception);
+    const odb_FieldOutput subset = field.getSubset(set);
+    EXPECT_THROW(subset.values(), odb_Exception);
+    EXPECT_THROW(subset.bulkDataBlocks(), odb_Exception);
 
     const odb_HistoryOutput& output = odb.steps().at(0).second.historyRegions()["Node 1"].historyOutputs()["U1"];
     EXPECT_STREQ(output.name().CStr(), "U1");

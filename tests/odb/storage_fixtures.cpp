@@ -46,6 +46,12 @@ void expectSameModel(const odb_detail::DatabaseInfo& found, const odbw::Database
     }
 }
 
+/// An array as read, as the writer's type holds it.
+template <typename T>
+std::vector<T> plain(const odb_detail::RawVector<T>& array) {
+    return std::vector<T>(array.begin(), array.end());
+}
+
 void expectSameBlock(const odb_detail::BlockInfo& info, const odb_detail::BlockArrays& arrays,
                      const odbw::Block& block, const odbw::FieldOutput& field) {
     EXPECT_EQ(info.type, block.type == -1 ? field.type : block.type);
@@ -60,11 +66,11 @@ void expectSameBlock(const odb_detail::BlockInfo& info, const odb_detail::BlockA
     EXPECT_EQ(info.numberOfElements, block.numberOfElements);
     EXPECT_EQ(info.hasElementLabels, !block.elementLabels.empty());
     EXPECT_EQ(info.hasNodeLabels, !block.nodeLabels.empty());
-    EXPECT_EQ(arrays.data, block.data);
-    EXPECT_EQ(arrays.dataDouble, block.dataDouble);
-    EXPECT_EQ(arrays.elementLabels, block.elementLabels);
-    EXPECT_EQ(arrays.integrationPoints, block.integrationPoints);
-    EXPECT_EQ(arrays.nodeLabels, block.nodeLabels);
+    EXPECT_EQ(plain(arrays.data), block.data);
+    EXPECT_EQ(plain(arrays.dataDouble), block.dataDouble);
+    EXPECT_EQ(plain(arrays.elementLabels), block.elementLabels);
+    EXPECT_EQ(plain(arrays.integrationPoints), block.integrationPoints);
+    EXPECT_EQ(plain(arrays.nodeLabels), block.nodeLabels);
 }
 
 void expectSameField(const odb_detail::FieldInfo& info,
