@@ -152,20 +152,25 @@ int reap(pid_t child) {
     return status;
 }
 
+/// glibc's own bound of the small chunks it keeps apart, unmerged.
+constexpr int kFastChunkBound = 64 * sizeof(size_t) / 4;
+
 /// Makes this process fit to be copied: no thread but this one, nothing
-/// buffered in its streams, and the free memory that the library's free
-/// lists and the heap hold given back. Work before a check (the upgrade's
-/// copy above all) leaves the heap with tens of thousands of free chunks
-/// among blocks the library keeps for reuse; the child's first large
-/// allocation then sorted every one of them, writing into each page of the
-/// heap, and each such write copies a page it shares with this process: the
-/// check of an upgraded database ran 20 to 60 times slower than in a fresh
-/// run. Done before the fork, so the child and this process start alike.
+/// buffered in its streams, and the heap's free memory merged. Work before a
+/// check (the upgrade's copy above all) leaves tens of thousands of free
+/// chunks among blocks that the library keeps on its free lists; the child's
+/// first large allocation then sorted every one of them, writing into each
+/// page of the heap, and each such write copies a page it shares with this
+/// process: the check of an upgraded database ran 35 to 60 times slower than
+/// in a fresh run. So the library's free lists are emptied and the heap's
+/// free chunks merged (glibc merges them first for any mallopt), keeping the
+/// memory in the heap for the field outputs that follow. Done before the
+/// fork, so the child and this process start alike.
 void prepareFork() {
     ReadAhead::endEveryWorker();
     H5garbage_collect();
 #ifdef __GLIBC__
-    malloc_trim(0);
+    mallopt(M_MXFAST, kFastChunkBound);
 #endif
     std::fflush(nullptr);
 }
