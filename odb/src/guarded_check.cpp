@@ -62,10 +62,10 @@ std::string shown(std::chrono::seconds limit) {
     return std::to_string(seconds) + " s";
 }
 
-void writeAll(int fd, const std::string& bytes) {
+void writeAll(int fd, const char* bytes, size_t size) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<size_t>(n);
@@ -84,7 +84,7 @@ void writeAll(int fd, const std::string& bytes) {
         const auto now = Clock::now();
         if (now - last < kHeartbeatInterval) return;
         last = now;
-        writeAll(fd, std::string(1, kAlive));
+        writeAll(fd, &kAlive, 1);
     };
     childHeartbeat = &heartbeat;
     std::string verdict(1, kPassed);
@@ -95,7 +95,7 @@ void writeAll(int fd, const std::string& bytes) {
     } catch (...) {
         verdict.clear();  // no verdict: the parent reports the file as damaged
     }
-    writeAll(fd, verdict);
+    writeAll(fd, verdict.data(), verdict.size());
     _exit(0);
 }
 

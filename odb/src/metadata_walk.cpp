@@ -21,20 +21,19 @@ const char* kInvalidType = "damaged: its type is not valid";
 const char* kOnlyStoredHere =
     "; only contiguous and compact datasets, stored in the database file itself, are read";
 
-/// The names an iteration found, no more than the object says it holds.
+/// The names of a group's links, no more than the group says it holds.
 struct Names {
     hsize_t limit;
+    const Heartbeat& heartbeat;
     std::vector<std::string> found;
 };
 
-herr_t collect(const char* name, Names& names) {
+herr_t collectLink(hid_t, const char* name, const H5L_info_t*, void* data) {
+    Names& names = *static_cast<Names*>(data);
     if (names.found.size() >= names.limit) return -1;
+    names.heartbeat();
     names.found.emplace_back(name);
     return 0;
-}
-
-herr_t collectLink(hid_t, const char* name, const H5L_info_t*, void* names) {
-    return collect(name, *static_cast<Names*>(names));
 }
 
 /// The start of the message for values the file does not hold.
@@ -153,7 +152,7 @@ void MetadataWalk::object(hid_t id, const std::string& path) {
 void MetadataWalk::group(hid_t id, const std::string& path) {
     H5G_info_t info;
     if (H5Gget_info(id, &info) < 0) fail(path, kUnreadable);
-    Names names{info.nlinks, {}};
+    Names names{info.nlinks, heartbeat_, {}};
     if (H5Literate(id, H5_INDEX_NAME, H5_ITER_INC, nullptr, collectLink, &names) < 0 ||
         names.found.size() != info.nlinks)
         fail(path, kUnreadable);
