@@ -1,48 +1,71 @@
 #include "guarded_check.h"
 
 #include <fcntl.h>
+#include <hdf5.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 #include "odb_Exception.h"
+#include "read_ahead.h"
 
 namespace odb_detail {
 
 namespace {
 
-/// How long the child may go without a heartbeat; a legitimate check sends
-/// one for every object, however large the file.
-constexpr int kIdleLimitSeconds = 10;
+using Clock = std::chrono::steady_clock;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
 /// Room for the verdict: a message naming a file and a member.
 constexpr size_t kVerdictReserve = 8192;
 /// The least time between two heartbeats on the pipe.
-constexpr std::chrono::milliseconds kHeartbeatInterval(100);
+constexpr milliseconds kHeartbeatInterval(100);
+/// The longest the waiting process sleeps between two looks at the child.
+constexpr milliseconds kLongestWait(1000);
 
 // The child's pipe speaks in bytes: any number of heartbeats, then one verdict.
 constexpr char kAlive = '.';
 constexpr char kPassed = 'P';
 constexpr char kFailed = 'F';  // followed by the message
 
+/// How a wait for the child's verdict ended.
+enum class Ending { kVerdict, kLost, kNoProgress, kTooLong };
+
+/// The child's heartbeat, while this process is a check's child.
+const Heartbeat* childHeartbeat = nullptr;
+
 [[noreturn]] void failDamaged(const std::string& path, const std::string& why) {
     throw odb_Exception(odb_String(path + ": damaged database file (" + why + ")"));
 }
 
-[[noreturn]] void failUnchecked(const std::string& path) {
-    throw odb_Exception(
-        odb_String(path + ": cannot be checked (no process could be started for it)"));
+[[noreturn]] void failUnchecked(const std::string& path, const std::string& why) {
+    throw odb_Exception(odb_String(path + ": cannot be checked (" + why + ")"));
 }
 
-void writeAll(int fd, const std::string& bytes) {
+/// A limit as the messages give it: in hours when it is whole hours.
+std::string shown(std::chrono::seconds limit) {
+    const long long seconds = limit.count();
+    if (seconds >= 3600 && seconds % 3600 == 0) return std::to_string(seconds / 3600) + " h";
+    return std::to_string(seconds) + " s";
+}
+
+void writeAll(int fd, const char* bytes, size_t size) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         done += static_cast<size_t>(n);
@@ -56,13 +79,14 @@ void writeAll(int fd, const std::string& bytes) {
 [[noreturn]] void runChild(int fd, const std::function<void(const Heartbeat&)>& check) {
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
-    auto last = std::chrono::steady_clock::now();
+    auto last = Clock::now();
     const Heartbeat heartbeat = [fd, &last] {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (now - last < kHeartbeatInterval) return;
         last = now;
-        writeAll(fd, std::string(1, kAlive));
+        writeAll(fd, &kAlive, 1);
     };
+    childHeartbeat = &heartbeat;
     std::string verdict(1, kPassed);
     try {
         check(heartbeat);
@@ -71,25 +95,50 @@ void writeAll(int fd, const std::string& bytes) {
     } catch (...) {
         verdict.clear();  // no verdict: the parent reports the file as damaged
     }
-    writeAll(fd, verdict);
+    writeAll(fd, verdict.data(), verdict.size());
     _exit(0);
+}
+
+/// The processor time the child has used, by its CPU clock; zero when the
+/// clock can't be read.
+nanoseconds usedBy(clockid_t clock) {
+    timespec used{};
+    if (clock_gettime(clock, &used) != 0) return nanoseconds(0);
+    return std::chrono::seconds(used.tv_sec) + nanoseconds(used.tv_nsec);
+}
+
+/// How long to sleep before the next look at the child: what is left of its
+/// processor time (its clock runs no faster than the wall clock, the child
+/// having one thread), within 10 ms and kLongestWait.
+int waitMilliseconds(nanoseconds left) {
+    return static_cast<int>(std::clamp<long long>(duration_cast<milliseconds>(left).count(), 10,
+                                                  kLongestWait.count()));
 }
 
 /// Reads the child's pipe to its end, keeping the verdict without the
 /// heartbeats in `verdict` (of static storage: reading it must allocate
-/// nothing, see the header); false when the child stayed silent too long.
-bool readVerdict(int fd, std::string& verdict) {
+/// nothing, see the header), unless the child runs past a limit first.
+Ending readVerdict(pid_t child, int fd, std::string& verdict) {
+    const CheckLimits limits = checkLimits();
+    clockid_t clock;
+    if (clock_getcpuclockid(child, &clock) != 0) clock = -1;
+    const auto started = Clock::now();
+    nanoseconds beatAt = usedBy(clock);
     char buffer[4096];
     for (;;) {
+        const nanoseconds sinceBeat = usedBy(clock) - beatAt;
+        if (sinceBeat > limits.processorTime) return Ending::kNoProgress;
+        if (Clock::now() - started > limits.wallClock) return Ending::kTooLong;
         pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, kIdleLimitSeconds * 1000);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        const int ready = poll(&wait, 1, waitMilliseconds(limits.processorTime - sinceBeat));
+        if (ready < 0 && errno != EINTR) return Ending::kLost;
+        if (ready <= 0) continue;
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return true;
+        if (n <= 0) return Ending::kVerdict;
         for (ssize_t i = 0; i < n; ++i) {
             const bool heartbeat = verdict.empty() && buffer[i] == kAlive;
+            if (heartbeat) beatAt = usedBy(clock);
             if (!heartbeat && verdict.size() < verdict.capacity()) verdict.push_back(buffer[i]);
         }
     }
@@ -103,9 +152,32 @@ int reap(pid_t child) {
     return status;
 }
 
+/// glibc's own bound of the small chunks it keeps apart, unmerged.
+constexpr int kFastChunkBound = 64 * sizeof(size_t) / 4;
+
+/// Makes this process fit to be copied: no thread but this one, nothing
+/// buffered in its streams, and the heap's free memory merged. Work before a
+/// check (the upgrade's copy above all) leaves tens of thousands of free
+/// chunks among blocks that the library keeps on its free lists; the child's
+/// first large allocation then sorted every one of them, writing into each
+/// page of the heap, and each such write copies a page it shares with this
+/// process: the check of an upgraded database ran 35 to 60 times slower than
+/// in a fresh run. So the library's free lists are emptied and the heap's
+/// free chunks merged (glibc merges them first for any mallopt), keeping the
+/// memory in the heap for the field outputs that follow. Done before the
+/// fork, so the child and this process start alike.
+void prepareFork() {
+    ReadAhead::endEveryWorker();
+    H5garbage_collect();
+#ifdef __GLIBC__
+    mallopt(M_MXFAST, kFastChunkBound);
+#endif
+    std::fflush(nullptr);
+}
+
 void runChecked(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) failUnchecked(path);
+    if (pipe2(fds, O_CLOEXEC) != 0) failUnchecked(path, "no process could be started for it");
     // Made once and never freed, before any fork: the caller's repetition
     // must start from the heap the child had.
     static std::string& verdict = *[] {
@@ -114,27 +186,28 @@ void runChecked(const std::string& path, const std::function<void(const Heartbea
         return made;
     }();
     verdict.clear();
-    // The child gets a copy of every stream buffer: emptied first, nothing
-    // the program has written can come out twice, however the child ends.
-    std::fflush(nullptr);
+    prepareFork();
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
         close(fds[1]);
-        failUnchecked(path);
+        failUnchecked(path, "no process could be started for it");
     }
     if (child == 0) {
         close(fds[0]);
         runChild(fds[1], check);
     }
     close(fds[1]);
-    const bool finished = readVerdict(fds[0], verdict);
+    const Ending ending = readVerdict(child, fds[0], verdict);
     close(fds[0]);
-    if (!finished) kill(child, SIGKILL);
+    if (ending != Ending::kVerdict) kill(child, SIGKILL);
     const int status = reap(child);
-    if (!finished)
-        failDamaged(path, "reading its structure made no progress for " +
-                              std::to_string(kIdleLimitSeconds) + " s");
+    if (ending == Ending::kNoProgress)
+        failDamaged(path, "reading its structure made no progress in " +
+                              shown(checkLimits().processorTime) + " of processor time");
+    if (ending == Ending::kTooLong)
+        failUnchecked(path, "the check of its structure took longer than " +
+                                shown(checkLimits().wallClock));
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && !verdict.empty() && verdict[0] == kFailed)
         throw odb_Exception(odb_String(verdict.c_str() + 1));
@@ -151,6 +224,15 @@ void runGuardedCheck(const std::string& path,
     if (!S_ISREG(status.st_mode))
         throw odb_Exception(odb_String(path + ": is not a regular file, not a database file"));
     runChecked(path, check);
+}
+
+void checkProgress() {
+    if (childHeartbeat) (*childHeartbeat)();
+}
+
+CheckLimits& checkLimits() {
+    static CheckLimits limits;
+    return limits;
 }
 
 }  // namespace odb_detail

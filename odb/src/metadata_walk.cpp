@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <exception>
 #include <set>
 #include <vector>
 
@@ -20,24 +21,19 @@ const char* kInvalidType = "damaged: its type is not valid";
 const char* kOnlyStoredHere =
     "; only contiguous and compact datasets, stored in the database file itself, are read";
 
-/// The names an iteration found, no more than the object says it holds.
+/// The names of a group's links, no more than the group says it holds.
 struct Names {
     hsize_t limit;
+    const Heartbeat& heartbeat;
     std::vector<std::string> found;
 };
 
-herr_t collect(const char* name, Names& names) {
+herr_t collectLink(hid_t, const char* name, const H5L_info_t*, void* data) {
+    Names& names = *static_cast<Names*>(data);
     if (names.found.size() >= names.limit) return -1;
+    names.heartbeat();
     names.found.emplace_back(name);
     return 0;
-}
-
-herr_t collectLink(hid_t, const char* name, const H5L_info_t*, void* names) {
-    return collect(name, *static_cast<Names*>(names));
-}
-
-herr_t collectAttribute(hid_t, const char* name, const H5A_info_t*, void* names) {
-    return collect(name, *static_cast<Names*>(names));
 }
 
 /// The start of the message for values the file does not hold.
@@ -121,7 +117,17 @@ private:
     }
 
     void group(hid_t id, const std::string& path);
+    /// One object's attributes as the library's iteration meets them.
+    struct AttributeVisit {
+        MetadataWalk& walk;
+        const std::string& path;
+        hsize_t limit;  // the number the object says it holds
+        hsize_t visited;
+        std::exception_ptr failure;
+    };
+
     void attributes(hid_t id, const std::string& path, hsize_t count);
+    static herr_t visitAttribute(hid_t object, const char* name, const H5A_info_t*, void* data);
     void attribute(hid_t object, const std::string& name, const std::string& member);
     void dataset(hid_t id, const std::string& path);
     void storage(hid_t id, const std::string& path, H5D_layout_t layout, hsize_t declared);
@@ -146,11 +152,12 @@ void MetadataWalk::object(hid_t id, const std::string& path) {
 void MetadataWalk::group(hid_t id, const std::string& path) {
     H5G_info_t info;
     if (H5Gget_info(id, &info) < 0) fail(path, kUnreadable);
-    Names names{info.nlinks, {}};
+    Names names{info.nlinks, heartbeat_, {}};
     if (H5Literate(id, H5_INDEX_NAME, H5_ITER_INC, nullptr, collectLink, &names) < 0 ||
         names.found.size() != info.nlinks)
         fail(path, kUnreadable);
     for (const std::string& name : names.found) {
+        heartbeat_();
         const std::string member = layout::member(path, name);
         H5L_info_t link;
         if (H5Lexists(id, name.c_str(), H5P_DEFAULT) <= 0 ||
@@ -164,17 +171,37 @@ void MetadataWalk::group(hid_t id, const std::string& path) {
     }
 }
 
+// Each attribute is read inside the library's iteration, in its native
+// order: an object's many attributes in dense storage are then met in the
+// order of its index, each in the heap block the iteration has just read,
+// where reading them by name afterwards, in another order, read and checked
+// one heap block per attribute anew once the blocks outgrew the cache.
 void MetadataWalk::attributes(hid_t id, const std::string& path, hsize_t count) {
-    Names names{count, {}};
-    if (count > 0 &&
-        (H5Aiterate2(id, H5_INDEX_NAME, H5_ITER_INC, nullptr, collectAttribute, &names) < 0 ||
-         names.found.size() != count))
-        fail(path, kUnreadable);
-    for (const std::string& name : names.found) attribute(id, name, layout::attribute(path, name));
+    if (count == 0) return;
+    AttributeVisit visit{*this, path, count, 0, nullptr};
+    const herr_t status =
+        H5Aiterate2(id, H5_INDEX_NAME, H5_ITER_NATIVE, nullptr, visitAttribute, &visit);
+    if (visit.failure) std::rethrow_exception(visit.failure);
+    if (status < 0 || visit.visited != count) fail(path, kUnreadable);
+}
+
+herr_t MetadataWalk::visitAttribute(hid_t object, const char* name, const H5A_info_t*,
+                                    void* data) {
+    AttributeVisit& visit = *static_cast<AttributeVisit*>(data);
+    if (visit.visited >= visit.limit) return -1;
+    ++visit.visited;
+    try {
+        visit.walk.attribute(object, name, layout::attribute(visit.path, name));
+    } catch (...) {
+        visit.failure = std::current_exception();  // no exception crosses the library
+        return -1;
+    }
+    return 0;
 }
 
 void MetadataWalk::attribute(hid_t object, const std::string& name,
                              const std::string& member) {
+    heartbeat_();
     if (H5Aexists(object, name.c_str()) <= 0) fail(member, kUnreadable);
     const AttributeHandle id(H5Aopen(object, name.c_str(), H5P_DEFAULT));
     const DatatypeHandle type(H5Aget_type(id.get()));

@@ -15,8 +15,10 @@
 
 namespace odb_detail {
 
-/// Walks the file at `path`, calling `heartbeat` once per object; raises
-/// odb_Exception naming the file and the member at the first problem.
+/// Walks the file at `path`, calling `heartbeat` for every object, link and
+/// attribute (so that no file, however many of them it holds, keeps the walk
+/// long without one); raises odb_Exception naming the file and the member at
+/// the first problem.
 void walkMetadata(const std::string& path, const Heartbeat& heartbeat);
 
 }  // namespace odb_detail

@@ -1,11 +1,9 @@
 #include "read_ahead.h"
 
-#include <pthread.h>
-
-#include <condition_variable>
-#include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "row_workers.h"
 
@@ -13,38 +11,12 @@ namespace odb_detail {
 
 namespace {
 
-// The open checks each file in a forked child, which has none of this
-// process's other threads: a read in flight then would leave the storage
-// library's lock taken for ever in the child. So a fork first waits for the
-// reads in flight; only the thread that forks starts new ones.
-std::mutex flightMutex;
-std::condition_variable flightLanded;
-int readsInFlight = 0;
-
-void waitForReadsInFlight() {
-    std::unique_lock<std::mutex> lock(flightMutex);
-    flightLanded.wait(lock, [] { return readsInFlight == 0; });
+// Every read-ahead alive, so that a fork can end their workers first.
+std::mutex registryMutex;
+std::set<ReadAhead*>& registry() {
+    static std::set<ReadAhead*>* const alive = new std::set<ReadAhead*>;
+    return *alive;
 }
-
-void registerForkWait() {
-    static const bool registered = pthread_atfork(waitForReadsInFlight, nullptr, nullptr) == 0;
-    (void)registered;
-}
-
-/// Counts one read in flight while it lives.
-struct InFlight {
-    InFlight() {
-        std::lock_guard<std::mutex> lock(flightMutex);
-        ++readsInFlight;
-    }
-    ~InFlight() {
-        std::lock_guard<std::mutex> lock(flightMutex);
-        --readsInFlight;
-        flightLanded.notify_all();
-    }
-    InFlight(const InFlight&) = delete;
-    InFlight& operator=(const InFlight&) = delete;
-};
 
 // The field output after `at` in file order that has blocks; false when
 // there is none.
@@ -63,36 +35,65 @@ bool nextWithBlocks(const DatabaseInfo& info, FieldIndex& at) {
 
 }  // namespace
 
+ReadAhead::ReadAhead() {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().insert(this);
+}
+
+ReadAhead::~ReadAhead() {
+    drop();
+    std::lock_guard<std::mutex> lock(registryMutex);
+    registry().erase(this);
+}
+
 void ReadAhead::startAfter(const StorageFile& file, const FieldIndex& after) {
     drop();
     if (coreCount() < 2) return;
     FieldIndex next = after;
     if (!nextWithBlocks(file.structure(), next)) return;
-    registerForkWait();
     try {
-        auto flight = std::make_shared<InFlight>();
-        pending_ = std::async(std::launch::async, [&file, next, flight]() mutable {
-            const std::shared_ptr<InFlight> landsWithTheRead = std::move(flight);
-            return file.readField(next.step, next.frame, next.field, kValues);  // the labels when asked
+        worker_ = std::thread([this, &file, next] {
+            try {
+                arrays_ = file.readField(next.step, next.frame, next.field, kValues);  // the labels when asked
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
         });
         index_ = next;
+        pending_ = true;
     } catch (const std::system_error&) {
         // No thread to be had: the field output is read when asked for.
     }
 }
 
 bool ReadAhead::take(const FieldIndex& wanted, std::vector<BlockArrays>& arrays) {
-    if (!pending_.valid() || !(index_ == wanted)) {
+    if (!pending_ || !(index_ == wanted)) {
         drop();
         return false;
     }
-    arrays = pending_.get();
+    join();
+    pending_ = false;
+    const std::exception_ptr failure = std::exchange(failure_, nullptr);
+    if (failure) std::rethrow_exception(failure);
+    arrays = std::move(arrays_);
+    arrays_.clear();
     return true;
 }
 
 void ReadAhead::drop() {
-    if (pending_.valid()) pending_.wait();
-    pending_ = {};
+    join();
+    pending_ = false;
+    arrays_ = {};
+    failure_ = nullptr;
+}
+
+void ReadAhead::join() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void ReadAhead::endEveryWorker() {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (ReadAhead* readAhead : registry()) readAhead->join();
 }
 
 }  // namespace odb_detail

@@ -7,8 +7,13 @@
 // error reaches the caller at the same call as without the worker, and a
 // field output never asked for raises nothing. On one core nothing is read
 // ahead.
+//
+// Read-aheads are started, taken and ended by one thread only, the one that
+// opens databases (and so forks the open's checks): a worker's thread is
+// the only other thread the layer keeps between two calls.
 
-#include <future>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "storage.h"
@@ -28,10 +33,10 @@ struct FieldIndex {
 /// At most one field output read ahead from one file.
 class ReadAhead {
 public:
-    ReadAhead() = default;
+    ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
-    ~ReadAhead() { drop(); }
+    ~ReadAhead();
 
     /// Starts reading the field output with blocks that follows `after` in
     /// file order, when the process may run on more than one core.
@@ -43,9 +48,22 @@ public:
     /// Waits for the read in flight, if any, and forgets it.
     void drop();
 
+    /// Waits for the read in flight of every read-ahead of the process and
+    /// ends its thread, keeping what it read for take(). On return no worker
+    /// thread of the layer is alive: a fork copies this thread alone, and a
+    /// thread alive then (whatever lock it held in the allocator, the
+    /// storage library or a sanitizer's runtime) would leave the child
+    /// unsound.
+    static void endEveryWorker();
+
 private:
+    void join();
+
     FieldIndex index_;
-    std::future<std::vector<BlockArrays>> pending_;
+    bool pending_ = false;
+    std::thread worker_;
+    std::vector<BlockArrays> arrays_;
+    std::exception_ptr failure_;
 };
 
 }  // namespace odb_detail

@@ -16,7 +16,8 @@ namespace {
 using layout::attribute;
 using layout::member;
 
-/// The members of repository group `name` of `owner`, each read by `read`, in order.
+/// The members of repository group `name` of `owner`, each read by `read`, in
+/// order; a check of the open beats for each (see guarded_check.h).
 template <typename Read>
 auto readRepository(const GroupReader& owner, const char* name, Read read)
     -> std::vector<decltype(read(owner))> {
@@ -24,7 +25,10 @@ auto readRepository(const GroupReader& owner, const char* name, Read read)
     const int size = group.repositorySize();
     std::vector<decltype(read(owner))> members;
     members.reserve(static_cast<size_t>(size));
-    for (int i = 0; i < size; ++i) members.push_back(read(group.repositoryMember(i)));
+    for (int i = 0; i < size; ++i) {
+        checkProgress();
+        members.push_back(read(group.repositoryMember(i)));
+    }
     return members;
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -14,8 +16,10 @@
 
 namespace {
 
+using odb_detail::CheckLimits;
 using odb_detail::Heartbeat;
 using odb_detail::runGuardedCheck;
+using std::chrono::seconds;
 
 /// The message runGuardedCheck raises, or "" when the check passed.
 std::string verdict(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
@@ -27,12 +31,62 @@ std::string verdict(const std::string& path, const std::function<void(const Hear
     return "";
 }
 
-// Each way a check can end, and what the open is told. The hang costs the
-// ten seconds of the limit.
+/// Lowers the limits of every check while it lives: a second of processor
+/// time without a heartbeat, and `wallClock` in all.
+class ShortLimits {
+public:
+    explicit ShortLimits(seconds wallClock = seconds(3600)) : saved_(odb_detail::checkLimits()) {
+        odb_detail::checkLimits() = CheckLimits{seconds(1), wallClock};
+    }
+    ~ShortLimits() { odb_detail::checkLimits() = saved_; }
+
+private:
+    const CheckLimits saved_;
+};
+
+/// Spends processor time for ever, without a heartbeat.
+[[noreturn]] void spin() {
+    for (volatile unsigned long turns = 0;; turns = turns + 1) {
+    }
+}
+
+/// Spends `cpu` of processor time, beating all along.
+void workBeating(const Heartbeat& beat, std::chrono::milliseconds cpu) {
+    timespec used{};
+    do {
+        beat();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    } while (std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec) < cpu);
+}
+
+/// The state letter of process `pid` in /proc ('T' when stopped).
+char stateOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
+/// Stops the calling process; a process of its own continues it once it has
+/// been stopped for `stopped`, so that the stop is certain to have outlasted
+/// that whatever the machine's load.
+void stopFor(seconds stopped) {
+    const pid_t checked = getpid();
+    if (fork() == 0) {
+        while (stateOf(checked) != 'T') usleep(1000);
+        sleep(static_cast<unsigned>(stopped.count()));
+        kill(checked, SIGCONT);
+        _exit(0);
+    }
+    raise(SIGSTOP);
+}
+
+// Each way a check can end, and what the open is told.
 TEST(GuardedCheck, EachEndOfTheChildGivesItsVerdict) {
     ScratchDir dir;
     const std::string path = dir.file("model.odb");
     const std::string damaged = path + ": damaged database file (";
+    const ShortLimits limits;
     struct Case {
         const char* what;
         std::function<void(const Heartbeat&)> check;
@@ -47,14 +101,49 @@ TEST(GuardedCheck, EachEndOfTheChildGivesItsVerdict) {
          damaged + "its structure could not be read safely)"},
         {"exits on its own", [](const Heartbeat&) { _exit(0); },
          damaged + "its structure could not be read safely)"},
-        {"hangs", [](const Heartbeat&) { for (;;) pause(); },
-         damaged + "reading its structure made no progress for 10 s)"},
+        {"loops", [](const Heartbeat&) { spin(); },
+         damaged + "reading its structure made no progress in 1 s of processor time)"},
+        {"works long, beating", [](const Heartbeat& beat) { workBeating(beat, seconds(3)); }, ""},
+        {"loops after beating",
+         [](const Heartbeat& beat) {
+             workBeating(beat, seconds(2));
+             spin();
+         },
+         damaged + "reading its structure made no progress in 1 s of processor time)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dir.write("model.odb", c.what);
         EXPECT_EQ(verdict(path, c.check), c.message);
     }
+}
+
+// Time the child does not run is not held against the file: a child that
+// waits, or is stopped as a scheduler suspends a job, for longer than the
+// limit of processor time passes when it then ends well.
+TEST(GuardedCheck, ChildThatWaitsOrIsStoppedIsWaitedFor) {
+    ScratchDir dir;
+    dir.write("model.odb", "x");
+    const ShortLimits limits;
+    EXPECT_EQ(verdict(dir.file("model.odb"), [](const Heartbeat&) { sleep(3); }), "");
+    EXPECT_EQ(verdict(dir.file("model.odb"), [](const Heartbeat&) { stopFor(seconds(3)); }), "");
+    const auto raises = [](const Heartbeat&) {
+        stopFor(seconds(3));
+        throw odb_Exception(odb_String("checked"));
+    };
+    EXPECT_EQ(verdict(dir.file("model.odb"), raises), "checked");
+}
+
+// Only the wall-clock limit, far beyond any valid database, ends a child
+// that never runs out of its processor time; it says the check took too
+// long, not that the file is damaged.
+TEST(GuardedCheck, CheckPastTheWallClockLimitIsNotCalledDamage) {
+    ScratchDir dir;
+    dir.write("model.odb", "x");
+    const ShortLimits limits(seconds(2));
+    EXPECT_EQ(verdict(dir.file("model.odb"), [](const Heartbeat&) { for (;;) pause(); }),
+              dir.file("model.odb") +
+                  ": cannot be checked (the check of its structure took longer than 2 s)");
 }
 
 // The check runs in a child that must not flush what this process has
