@@ -18,15 +18,9 @@ using odb_detail::StepInfo;
 
 BlockInfo describe(const Block& block, const FieldOutput& field) {
     BlockInfo info;
+    static_cast<BlockLayout&>(info) = block;
     info.type = block.type == -1 ? field.type : block.type;
     info.componentLabels = block.ownComponentLabels ? block.componentLabels : field.componentLabels;
-    info.position = block.position;
-    info.instance = block.instance;
-    info.baseElementType = block.baseElementType;
-    info.precision = block.precision;
-    info.length = block.length;
-    info.width = block.width;
-    info.numberOfElements = block.numberOfElements;
     info.hasElementLabels = !block.elementLabels.empty() || !block.integrationPoints.empty();
     info.hasNodeLabels = !block.nodeLabels.empty();
     return info;

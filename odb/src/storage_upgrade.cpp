@@ -14,21 +14,11 @@ namespace {
 /// differ from the field output's, as the file had them.
 odbw::Block toBlock(const BlockInfo& info, BlockArrays&& arrays, const FieldInfo& field) {
     odbw::Block block;
+    static_cast<odbw::BlockLayout&>(block) = info;
+    static_cast<BlockArrays&>(block) = std::move(arrays);
     block.type = info.type == field.type ? -1 : info.type;
     block.ownComponentLabels = info.componentLabels != field.componentLabels;
     if (block.ownComponentLabels) block.componentLabels = info.componentLabels;
-    block.position = info.position;
-    block.instance = info.instance;
-    block.baseElementType = info.baseElementType;
-    block.precision = info.precision;
-    block.length = info.length;
-    block.width = info.width;
-    block.numberOfElements = info.numberOfElements;
-    block.data = std::move(arrays.data);
-    block.dataDouble = std::move(arrays.dataDouble);
-    block.elementLabels = std::move(arrays.elementLabels);
-    block.integrationPoints = std::move(arrays.integrationPoints);
-    block.nodeLabels = std::move(arrays.nodeLabels);
     return block;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "odb_Exception.h"
 
@@ -46,25 +47,27 @@ void expectSameModel(const odb_detail::DatabaseInfo& found, const odbw::Database
     }
 }
 
+/// The members of a layout and of a block's arrays, compared and printed as one.
+auto members(const odbw::BlockLayout& layout) {
+    return std::tie(layout.position, layout.instance, layout.baseElementType, layout.precision,
+                    layout.length, layout.width, layout.numberOfElements);
+}
+
+auto members(const odbw::BlockArrays& arrays) {
+    return std::tie(arrays.data, arrays.dataDouble, arrays.elementLabels, arrays.integrationPoints,
+                    arrays.nodeLabels);
+}
+
 void expectSameBlock(const odb_detail::BlockInfo& info, const odb_detail::BlockArrays& arrays,
                      const odbw::Block& block, const odbw::FieldOutput& field) {
     EXPECT_EQ(info.type, block.type == -1 ? field.type : block.type);
     EXPECT_EQ(info.componentLabels,
               block.ownComponentLabels ? block.componentLabels : field.componentLabels);
-    EXPECT_EQ(info.position, block.position);
-    EXPECT_EQ(info.instance, block.instance);
-    EXPECT_EQ(info.baseElementType, block.baseElementType);
-    EXPECT_EQ(info.precision, block.precision);
-    EXPECT_EQ(info.length, block.length);
-    EXPECT_EQ(info.width, block.width);
-    EXPECT_EQ(info.numberOfElements, block.numberOfElements);
+    EXPECT_EQ(members(static_cast<const odbw::BlockLayout&>(info)),
+              members(static_cast<const odbw::BlockLayout&>(block)));
     EXPECT_EQ(info.hasElementLabels, !block.elementLabels.empty());
     EXPECT_EQ(info.hasNodeLabels, !block.nodeLabels.empty());
-    EXPECT_EQ(arrays.data, block.data);
-    EXPECT_EQ(arrays.dataDouble, block.dataDouble);
-    EXPECT_EQ(arrays.elementLabels, block.elementLabels);
-    EXPECT_EQ(arrays.integrationPoints, block.integrationPoints);
-    EXPECT_EQ(arrays.nodeLabels, block.nodeLabels);
+    EXPECT_EQ(members(arrays), members(static_cast<const odbw::BlockArrays&>(block)));
 }
 
 void expectSameField(const odb_detail::FieldInfo& info,
