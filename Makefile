@@ -1,10 +1,10 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 BUILD ?= build
-# (demo) The demo's build: the program and the example writer alone, so it
-# needs no test library and no compiler beyond g++.
+# The demo's build: the program and the example writer alone, so it needs
+# no test library and no compiler beyond g++.
 DEMO_BUILD ?= build-demo
-# (demo) Keeps the build's output to its progress lines.
+# Keeps the build's output to its progress lines.
 MAKEFLAGS += --no-print-directory
 
 .PHONY: deps demo-deps build demo test bench clean
@@ -30,6 +30,6 @@ test: deps
 bench: deps
 	@bench/run.sh
 
-# (demo) demo/ is the scratch working directory of `make demo`.
+# demo/ is the scratch working directory of `make demo`.
 clean:
 	rm -rf build build-* demo

@@ -2,9 +2,9 @@
 #define ODB_FIELD_H
 
 #include <memory>
-#include <utility>
 
 #include "odb_Enum.h"
+#include "odb_Field_detail.h"
 #include "odb_Model.h"
 #include "odb_Sequence.h"
 #include "odb_String.h"
@@ -13,50 +13,6 @@ namespace odb_detail {
 struct FieldSource;   // a field output's metadata and its lazily read data
 struct BlockData;     // one block's metadata and, once read, its arrays
 struct RowRefs;       // the rows of a subset
-
-/// What value handles keep alive: the data stays while any handle counts on
-/// it. The count is plain, not atomic: the program makes, copies and drops
-/// value handles on its one thread, so a value costs an increment, not the
-/// atomic operations of a shared pointer in a process with worker threads.
-class HandleCount {
-public:
-    void take() const {
-        if (count_++ == 0) firstTaken();
-    }
-    void drop() const {
-        if (--count_ == 0) lastDropped();
-    }
-
-protected:
-    ~HandleCount() = default;
-
-private:
-    virtual void firstTaken() const = 0;
-    /// May end the counted object's life: nothing of it is touched after.
-    virtual void lastDropped() const = 0;
-    mutable long count_ = 0;
-};
-
-/// One count on a HandleCount, or none.
-class CountedRef {
-public:
-    CountedRef() = default;
-    explicit CountedRef(const HandleCount* counted) : counted_(counted) {
-        if (counted_) counted_->take();
-    }
-    CountedRef(const CountedRef& other) : CountedRef(other.counted_) {}
-    CountedRef(CountedRef&& other) noexcept : counted_(other.counted_) { other.counted_ = nullptr; }
-    CountedRef& operator=(CountedRef other) noexcept {
-        std::swap(counted_, other.counted_);
-        return *this;
-    }
-    ~CountedRef() {
-        if (counted_) counted_->drop();
-    }
-
-private:
-    const HandleCount* counted_ = nullptr;
-};
 }
 
 using odb_SequenceInvariant = odb_Sequence<odb_Enum::odb_InvariantEnum>;

@@ -33,7 +33,9 @@ private:
     std::unique_ptr<odb_detail::OdbData> data_;
 };
 
-/// Starts the API; every other call needs it started.
+/// Starts the API; every other call needs it started. Also tunes the GNU C
+/// library's allocator for the whole process: one heap for every thread, and
+/// released memory kept for reuse rather than given back to the system.
 void odb_initializeAPI();
 /// Ends the API and releases every database it opened.
 void odb_finalizeAPI();

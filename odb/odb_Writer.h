@@ -46,26 +46,37 @@ struct Assembly {
     std::vector<Set> nodeSets;
 };
 
-/// One block: `length` rows of `width` values. Element-based data has one
-/// element label and one integration point per row; nodal data one node label
-/// per row (element-nodal data may have both). Exactly one of `data` (single
-/// precision) and `dataDouble` (double) holds length × width values.
-struct Block {
-    int type = -1;                         // data type code; -1: the field output's
-    bool ownComponentLabels = false;       // false: the field output's labels
-    std::vector<std::string> componentLabels;
+/// Where a block sits and how many values it holds: `length` rows of `width`
+/// values. The reader knows this much of a block before it reads its arrays.
+struct BlockLayout {
     int position = 3;                      // result position code
     std::string instance;
     std::string baseElementType;
     int precision = 0;                     // 0 single, 1 double
     int length = 0;
     int width = 0;
+    int numberOfElements = 0;
+};
+
+/// A block's arrays. Exactly one of `data` (single precision) and
+/// `dataDouble` (double) holds length × width values. Element-based data has
+/// one element label and one integration point per row; nodal data one node
+/// label per row (element-nodal data may have both); a kind of label a block
+/// lacks has no values.
+struct BlockArrays {
     std::vector<float> data;
     std::vector<double> dataDouble;
-    int numberOfElements = 0;
     std::vector<int> elementLabels;
     std::vector<int> integrationPoints;
     std::vector<int> nodeLabels;
+};
+
+/// One block: its layout, its arrays, and its own type and component labels
+/// where they differ from the field output's.
+struct Block : BlockLayout, BlockArrays {
+    int type = -1;                         // data type code; -1: the field output's
+    bool ownComponentLabels = false;       // false: the field output's labels
+    std::vector<std::string> componentLabels;
 };
 
 struct FieldOutput {

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Mass keys have always replaced only "-": blanks stay, unlike every other key.
+// Mass keys replace only "-": blanks stay, unlike every other key.
 std::string massKey(const odb_String& stepName) {
     std::string key = stepName.CStr();
     std::replace(key.begin(), key.end(), '-', '_');

@@ -2,70 +2,13 @@
 
 #include "odb_Exception.h"
 #include "storage_checks.h"
+#include "storage_description.h"
 #include "storage_layout.h"
 #include "storage_writer.h"
 
 namespace odbw {
 
 namespace {
-
-using odb_detail::BlockInfo;
-using odb_detail::DatabaseInfo;
-using odb_detail::FieldInfo;
-using odb_detail::FrameInfo;
-using odb_detail::HistoryRegionInfo;
-using odb_detail::StepInfo;
-
-BlockInfo describe(const Block& block, const FieldOutput& field) {
-    BlockInfo info;
-    info.type = block.type == -1 ? field.type : block.type;
-    info.componentLabels = block.ownComponentLabels ? block.componentLabels : field.componentLabels;
-    info.position = block.position;
-    info.instance = block.instance;
-    info.baseElementType = block.baseElementType;
-    info.precision = block.precision;
-    info.length = block.length;
-    info.width = block.width;
-    info.numberOfElements = block.numberOfElements;
-    info.hasElementLabels = !block.elementLabels.empty() || !block.integrationPoints.empty();
-    info.hasNodeLabels = !block.nodeLabels.empty();
-    return info;
-}
-
-FieldInfo describe(const FieldOutput& field) {
-    FieldInfo info{field.name,           field.description, field.type, field.componentLabels,
-                   field.validInvariants, field.isComplex,   field.locations, {}};
-    for (const Block& block : field.blocks) info.blocks.push_back(describe(block, field));
-    return info;
-}
-
-StepInfo describe(const Step& step) {
-    StepInfo info;
-    info.name = step.name;
-    info.mass = step.mass;
-    info.massCenter = step.massCenter;
-    info.inertiaAboutCenter = step.inertiaAboutCenter;
-    info.inertiaAboutOrigin = step.inertiaAboutOrigin;
-    for (const HistoryRegion& region : step.historyRegions) {
-        HistoryRegionInfo regionInfo{region.name, region.description, region.point, {}};
-        for (const HistoryOutput& output : region.outputs)
-            regionInfo.outputNames.push_back(output.name);
-        info.historyRegions.push_back(std::move(regionInfo));
-    }
-    for (const Frame& frame : step.frames) {
-        FrameInfo frameInfo{frame.description, frame.incrementNumber, {}};
-        for (const FieldOutput& field : frame.fieldOutputs)
-            frameInfo.fieldOutputs.push_back(describe(field));
-        info.frames.push_back(std::move(frameInfo));
-    }
-    return info;
-}
-
-DatabaseInfo describe(const Database& database) {
-    DatabaseInfo info{database.name, database.assembly, database.parts, {}};
-    for (const Step& step : database.steps) info.steps.push_back(describe(step));
-    return info;
-}
 
 /// Raises unless a block's arrays have the sizes its length and width call for.
 void checkBlockArrays(const std::string& file, const std::string& path, const Block& block) {
@@ -124,7 +67,7 @@ void writeOdb(const std::string& path, const Database& database, int version) {
                                        std::to_string(version) + ", only versions " +
                                        std::to_string(kOlderVersion) + " and " +
                                        std::to_string(kCurrentVersion)));
-    const DatabaseInfo info = describe(database);
+    const odb_detail::DatabaseInfo info = odb_detail::describe(database);
     odb_detail::checkStructure(path, info);
     DatabaseArrays arrays(path, database);
     odb_detail::writeStorage(path, version, info, arrays);

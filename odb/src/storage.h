@@ -14,17 +14,11 @@
 
 namespace odb_detail {
 
-/// A block as known from the open: everything but its arrays.
-struct BlockInfo {
-    int type = 2;                          // resolved: the field output's when the file has none
+/// A block as known from the open: its layout, and its type and labels
+/// resolved against the field output's.
+struct BlockInfo : odbw::BlockLayout {
+    int type = 2;                          // the field output's when the file has none
     std::vector<std::string> componentLabels;  // resolved likewise
-    int position = 3;
-    std::string instance;
-    std::string baseElementType;
-    int precision = 0;
-    int length = 0;
-    int width = 0;
-    int numberOfElements = 0;
     bool hasElementLabels = false;         // then also one integration point per row
     bool hasNodeLabels = false;
 };

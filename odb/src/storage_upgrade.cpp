@@ -14,16 +14,10 @@ namespace {
 /// differ from the field output's, as the file had them.
 odbw::Block toBlock(const BlockInfo& info, BlockArrays arrays, const FieldInfo& field) {
     odbw::Block block;
+    static_cast<odbw::BlockLayout&>(block) = info;
     block.type = info.type == field.type ? -1 : info.type;
     block.ownComponentLabels = info.componentLabels != field.componentLabels;
     if (block.ownComponentLabels) block.componentLabels = info.componentLabels;
-    block.position = info.position;
-    block.instance = info.instance;
-    block.baseElementType = info.baseElementType;
-    block.precision = info.precision;
-    block.length = info.length;
-    block.width = info.width;
-    block.numberOfElements = info.numberOfElements;
     block.data.assign(arrays.data.begin(), arrays.data.end());
     block.dataDouble.assign(arrays.dataDouble.begin(), arrays.dataDouble.end());
     block.elementLabels.assign(arrays.elementLabels.begin(), arrays.elementLabels.end());

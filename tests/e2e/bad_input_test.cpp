@@ -210,8 +210,6 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
     }
 }
 
-// The reader never rejects a configuration: whatever the bytes, the keywords
-// it finds decide, and the run completes.
 // A copy of h5py's database (its default, oldest file format) that the
 // damage loop (tools/damage_loop.py) found crashing the HDF5 library inside
 // H5Aopen: the size of a block attribute's dataspace, 8, made 65288, so the
@@ -241,6 +239,8 @@ TEST(BadInputTest, DamageFoundByTheDamageLoopNeverCrashes) {
     }
 }
 
+// The reader never rejects a configuration: whatever the bytes, the keywords
+// it finds decide, and the run completes.
 TEST(BadInputTest, ConfigurationOfAnyContentLetsTheRunComplete) {
     const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\r\n\x80\x81", 16);
     struct Case {

@@ -69,95 +69,115 @@ const std::string kTop = "Step_1__Frame_1__Top__S";
 const std::vector<std::string> kStressConfig = {"TENSOR_INVARIANTS", "ENGINEERING_MAX",
                                                 "ENGINEERING_MIN"};
 
-TEST(ZeroKeysTest, StressFieldGetsInvariantGroupsOnSetPassesOnly) {
-    std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11};
-    EXPECT_EQ(zeroLines(fieldDatabase({stressField(all)}), kStressConfig),
-              zeroGroups(kWhole, {"mises"}, kAllStats) +
-                  zeroGroups(kTop, kAllInvariants, kAllStats) +
-                  zeroGroups(kTop, {"mises"}, kAllStats));
-}
-
-TEST(ZeroKeysTest, OnlyValidInvariantsInTableOrder) {
-    std::vector<int> some = {11, 4, 1, 6};
-    EXPECT_EQ(zeroLines(fieldDatabase({stressField(some)}), kStressConfig),
-              zeroGroups(kWhole, {"mises"}, kAllStats) +
-                  zeroGroups(kTop, {"press", "maxprincipal", "outofplane_principal", "mises"},
-                             kAllStats));
-}
-
-TEST(ZeroKeysTest, OnlyTheFieldNamedExactlySGetsInvariants) {
+/// Stress-like fields whose names are near "S" but not it.
+std::vector<odbw::FieldOutput> nearlyS() {
     std::vector<odbw::FieldOutput> fields;
     for (const char* name : {"s", "S1", "S-"}) {
         fields.push_back(stressField({1, 5}));
         fields.back().name = name;
     }
+    return fields;
+}
+
+std::string nearlySLines() {
     std::string expected;
     for (const char* name : {"s", "S1", "S_"})
         expected += zeroGroups(std::string("Step_1__Frame_1__") + name, {"mises"}, kMaxMin) +
                     zeroGroups(std::string("Step_1__Frame_1__Top__") + name, {"mises"}, kMaxMin);
-    EXPECT_EQ(zeroLines(fieldDatabase(fields), {"TENSOR_INVARIANTS"}), expected);
+    return expected;
 }
 
-TEST(ZeroKeysTest, TensorComponentGroupsFollowPresentSlotsInFixedOrder) {
-    odbw::FieldOutput tensor = field("LE", 5, {"LE12", "LE33", "LE11", "LE22"}, {block(5, 4)});
-    EXPECT_EQ(zeroLines(fieldDatabase({tensor}), {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"}),
-              zeroGroups("Step_1__Frame_1__LE", {"mises", "11", "22", "33", "12"}, kMaxMin));
-}
-
-TEST(ZeroKeysTest, TensorWithoutComponentsKeywordGetsMisesOnly) {
-    odbw::FieldOutput tensor = field("LE", 6, {"LE11", "LE22"}, {block(6, 2)});
-    EXPECT_EQ(zeroLines(fieldDatabase({tensor}), {"EXTRACT_ALL"}),
-              zeroGroups("Step_1__Frame_1__LE", {"mises"}, kMaxMin));
-}
-
-TEST(ZeroKeysTest, VectorWithComponentsGivesSixteenLines) {
-    odbw::FieldOutput vector = field("U", 3, {"U1", "U2", "U3"}, {block(3, 3)});
-    EXPECT_EQ(zeroLines(fieldDatabase({vector}), {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS",
-                                                  "ENGINEERING_MAX", "ENGINEERING_MIN"}),
-              "Step_1__Frame_1__U__mag__max\t0\n"
-              "Step_1__Frame_1__U__mag__min\t0\n"
-              "Step_1__Frame_1__U__mag__enggmax\t0\n"
-              "Step_1__Frame_1__U__mag__enggmin\t0\n"
-              "Step_1__Frame_1__U__1__max\t0\n"
-              "Step_1__Frame_1__U__1__min\t0\n"
-              "Step_1__Frame_1__U__2__max\t0\n"
-              "Step_1__Frame_1__U__2__min\t0\n"
-              "Step_1__Frame_1__U__3__max\t0\n"
-              "Step_1__Frame_1__U__3__min\t0\n"
-              "Step_1__Frame_1__U__1__enggmax\t0\n"
-              "Step_1__Frame_1__U__2__enggmax\t0\n"
-              "Step_1__Frame_1__U__3__enggmax\t0\n"
-              "Step_1__Frame_1__U__1__enggmin\t0\n"
-              "Step_1__Frame_1__U__2__enggmin\t0\n"
-              "Step_1__Frame_1__U__3__enggmin\t0\n");
-}
-
-TEST(ZeroKeysTest, ScalarAndOtherTypesGetThePlainGroup) {
-    odbw::FieldOutput scalar = field("PEEQ", 2, {}, {block(2, 1)});
-    odbw::FieldOutput quaternion = field("UR Q", 4, {"Q1", "Q2", "Q3", "Q4"}, {block(4, 4)});
-    EXPECT_EQ(zeroLines(fieldDatabase({scalar, quaternion}), {"EXTRACT_ALL", "ENGINEERING_MAX"}),
-              "Step_1__Frame_1__PEEQ__max\t0\n"
-              "Step_1__Frame_1__PEEQ__min\t0\n"
-              "Step_1__Frame_1__PEEQ__enggmax\t0\n"
-              "Step_1__Frame_1__UR_Q__max\t0\n"
-              "Step_1__Frame_1__UR_Q__min\t0\n"
-              "Step_1__Frame_1__UR_Q__enggmax\t0\n");
-}
-
-TEST(ZeroKeysTest, FirstBlockDecidesTheType) {
+/// A vector block first, then a scalar one of its own labels.
+odbw::FieldOutput vectorThenScalar() {
     odbw::FieldOutput mixed = field("RF", 2, {"RF1", "RF2", "RF3"}, {block(3, 3), block(2, 1)});
     mixed.blocks[1].ownComponentLabels = true;
-    EXPECT_EQ(zeroLines(fieldDatabase({mixed}), {"EXTRACT_ALL"}),
-              zeroGroups("Step_1__Frame_1__RF", {"mag"}, kMaxMin));
+    return mixed;
 }
 
-TEST(ZeroKeysTest, NoBlockNoLine) {
-    odbw::FieldOutput empty = field("S", 5, {"S11"}, {});
+/// A stress field whose one block lies outside the set "Top".
+odbw::FieldOutput stressOutsideTop() {
     odbw::FieldOutput elsewhere = stressField({5});
-    elsewhere.blocks[0].elementLabels = {7, 8};  // outside the set "Top"
-    EXPECT_EQ(zeroLines(fieldDatabase({empty}), {"TENSOR_INVARIANTS"}), "");
-    EXPECT_EQ(zeroLines(fieldDatabase({elsewhere}), {"TENSOR_INVARIANTS"}),
-              zeroGroups(kWhole, {"mises"}, kMaxMin));
+    elsewhere.blocks[0].elementLabels = {7, 8};
+    return elsewhere;
 }
+
+struct ZeroKeysCase {
+    const char* name;
+    std::vector<odbw::FieldOutput> fields;
+    std::vector<std::string> config;  // after EXTRACT_FIELD and DO_NOT_COMPUTE_VALUES
+    std::string params;
+};
+
+void PrintTo(const ZeroKeysCase& zeroKeysCase, std::ostream* out) { *out << zeroKeysCase.name; }
+
+class ZeroKeysTest : public testing::TestWithParam<ZeroKeysCase> {};
+
+TEST_P(ZeroKeysTest, KeysOfTheFieldOutputs) {
+    EXPECT_EQ(zeroLines(fieldDatabase(GetParam().fields), GetParam().config), GetParam().params);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ZeroKeysTest,
+    testing::Values(
+        ZeroKeysCase{"StressFieldGetsInvariantGroupsOnSetPassesOnly",
+                     {stressField({1, 2, 3, 4, 5, 6, 7, 9, 10, 11})},
+                     kStressConfig,
+                     zeroGroups(kWhole, {"mises"}, kAllStats) +
+                         zeroGroups(kTop, kAllInvariants, kAllStats) +
+                         zeroGroups(kTop, {"mises"}, kAllStats)},
+        ZeroKeysCase{"OnlyValidInvariantsInTableOrder",
+                     {stressField({11, 4, 1, 6})},
+                     kStressConfig,
+                     zeroGroups(kWhole, {"mises"}, kAllStats) +
+                         zeroGroups(kTop,
+                                    {"press", "maxprincipal", "outofplane_principal", "mises"},
+                                    kAllStats)},
+        ZeroKeysCase{"OnlyTheFieldNamedExactlySGetsInvariants", nearlyS(), {"TENSOR_INVARIANTS"},
+                     nearlySLines()},
+        ZeroKeysCase{"TensorComponentGroupsFollowPresentSlotsInFixedOrder",
+                     {field("LE", 5, {"LE12", "LE33", "LE11", "LE22"}, {block(5, 4)})},
+                     {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"},
+                     zeroGroups("Step_1__Frame_1__LE", {"mises", "11", "22", "33", "12"},
+                                kMaxMin)},
+        ZeroKeysCase{"TensorWithoutComponentsKeywordGetsMisesOnly",
+                     {field("LE", 6, {"LE11", "LE22"}, {block(6, 2)})},
+                     {"EXTRACT_ALL"},
+                     zeroGroups("Step_1__Frame_1__LE", {"mises"}, kMaxMin)},
+        ZeroKeysCase{"VectorWithComponentsGivesSixteenLines",
+                     {field("U", 3, {"U1", "U2", "U3"}, {block(3, 3)})},
+                     {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX",
+                      "ENGINEERING_MIN"},
+                     "Step_1__Frame_1__U__mag__max\t0\n"
+                     "Step_1__Frame_1__U__mag__min\t0\n"
+                     "Step_1__Frame_1__U__mag__enggmax\t0\n"
+                     "Step_1__Frame_1__U__mag__enggmin\t0\n"
+                     "Step_1__Frame_1__U__1__max\t0\n"
+                     "Step_1__Frame_1__U__1__min\t0\n"
+                     "Step_1__Frame_1__U__2__max\t0\n"
+                     "Step_1__Frame_1__U__2__min\t0\n"
+                     "Step_1__Frame_1__U__3__max\t0\n"
+                     "Step_1__Frame_1__U__3__min\t0\n"
+                     "Step_1__Frame_1__U__1__enggmax\t0\n"
+                     "Step_1__Frame_1__U__2__enggmax\t0\n"
+                     "Step_1__Frame_1__U__3__enggmax\t0\n"
+                     "Step_1__Frame_1__U__1__enggmin\t0\n"
+                     "Step_1__Frame_1__U__2__enggmin\t0\n"
+                     "Step_1__Frame_1__U__3__enggmin\t0\n"},
+        ZeroKeysCase{"ScalarAndOtherTypesGetThePlainGroup",
+                     {field("PEEQ", 2, {}, {block(2, 1)}),
+                      field("UR Q", 4, {"Q1", "Q2", "Q3", "Q4"}, {block(4, 4)})},
+                     {"EXTRACT_ALL", "ENGINEERING_MAX"},
+                     "Step_1__Frame_1__PEEQ__max\t0\n"
+                     "Step_1__Frame_1__PEEQ__min\t0\n"
+                     "Step_1__Frame_1__PEEQ__enggmax\t0\n"
+                     "Step_1__Frame_1__UR_Q__max\t0\n"
+                     "Step_1__Frame_1__UR_Q__min\t0\n"
+                     "Step_1__Frame_1__UR_Q__enggmax\t0\n"},
+        ZeroKeysCase{"FirstBlockDecidesTheType", {vectorThenScalar()}, {"EXTRACT_ALL"},
+                     zeroGroups("Step_1__Frame_1__RF", {"mag"}, kMaxMin)},
+        ZeroKeysCase{"NoBlockNoLine", {field("S", 5, {"S11"}, {})}, {"TENSOR_INVARIANTS"}, ""},
+        ZeroKeysCase{"NoBlockInTheSetNoSetLine", {stressOutsideTop()}, {"TENSOR_INVARIANTS"},
+                     zeroGroups(kWhole, {"mises"}, kMaxMin)}),
+    [](const testing::TestParamInfo<ZeroKeysCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -86,7 +86,8 @@ class DerivedQuantities : public ApiTest {};
 TEST_F(DerivedQuantities, HandWorkedTensorsInBothPrecisions) {
     for (const Expected& c : kCases)
         for (int precision : {0, 1}) {
-            odb_Odb& odb = open(oneFrame({stressField({tensorRows(c.labels, {c.row}, precision)})}));
+            odb_Odb& odb =
+                open(oneFrameDatabase({stressField({tensorRows(c.labels, {c.row}, precision)})}));
             const odb_FieldOutput field = firstField(odb);
             const std::string where = std::string(c.name) + (precision ? ", double" : ", single");
             expectQuantities(c, field.values()[0], where);
@@ -105,7 +106,8 @@ TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
             for (size_t r = 0; r < rows.size(); ++r)
                 for (size_t c = 0; c < labels.size(); ++c)
                     rows[r][c] = std::sin(static_cast<double>(r * 7 + c * 13)) * (1.0 + static_cast<double>(r % 97));
-            odb_Odb& odb = open(oneFrame({stressField({tensorRows(labels, rows, precision)})}));
+            odb_Odb& odb =
+                open(oneFrameDatabase({stressField({tensorRows(labels, rows, precision)})}));
             const odb_FieldOutput field = firstField(odb);
             const float* mises = field.bulkDataBlocks()[0].mises();
             const odb_SequenceFieldValue values = field.values();
@@ -117,7 +119,8 @@ TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
 
 TEST_F(DerivedQuantities, PrincipalsOfAFullTensorKeepTraceAndDeterminant) {
     const double s11 = 4, s22 = -2, s33 = 1, s12 = 1.5, s13 = -0.5, s23 = 2;
-    odb_Odb& odb = open(oneFrame({stressField({tensorRows(kFullLabels, {{s11, s22, s33, s12, s13, s23}}, 0)})}));
+    odb_Odb& odb = open(oneFrameDatabase(
+        {stressField({tensorRows(kFullLabels, {{s11, s22, s33, s12, s13, s23}}, 0)})}));
     const odb_FieldValue v = firstField(odb).values()[0];
     const double a = v.maxPrincipal(), b = v.midPrincipal(), c = v.minPrincipal();
     EXPECT_GE(a, b);
@@ -138,7 +141,7 @@ TEST_F(DerivedQuantities, InvariantsOfManyRowsThroughOverlappingSets) {
     for (int r = 0; r < rows; ++r) tensors.push_back({1.0 * r, 2.0 * r, -1.0 * r, 0, 0, 0});
     odbw::Block block = tensorRows(kFullLabels, tensors, 0);
     block.instance = "PART-1-1";
-    odbw::Database database = oneFrame({stressField({block})});
+    odbw::Database database = oneFrameDatabase({stressField({block})});
     std::vector<int> low, high;
     for (int label = 1; label <= 5000; ++label) low.push_back(label);
     for (int label = 4001; label <= rows; ++label) high.push_back(label);
@@ -188,12 +191,13 @@ TEST_F(DerivedQuantities, InvariantsOfARowDoNotDependOnItsNeighbours) {
     const auto bits = [](const std::vector<float>& values) {
         return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
     };
-    odb_Odb& together = open(oneFrame({stressField({tensorRows(kFullLabels, rows, 0)})}));
+    odb_Odb& together = open(oneFrameDatabase({stressField({tensorRows(kFullLabels, rows, 0)})}));
     const odb_SequenceFieldValue values = firstField(together).values();
     std::vector<std::string> inBlock;
     for (int r = 0; r < values.size(); ++r) inBlock.push_back(bits(invariants(values[r])));
     for (size_t r = 0; r < rows.size(); ++r) {
-        odb_Odb& alone = open(oneFrame({stressField({tensorRows(kFullLabels, {rows[r]}, 0)})}));
+        odb_Odb& alone =
+            open(oneFrameDatabase({stressField({tensorRows(kFullLabels, {rows[r]}, 0)})}));
         EXPECT_EQ(inBlock[r], bits(invariants(firstField(alone).values()[0]))) << "row " << r;
     }
 }
@@ -211,7 +215,7 @@ TEST_F(DerivedQuantities, MagnitudeOfEveryValueOfTheRow) {
     field.type = 3;
     field.componentLabels = {"U1", "U2", "U3"};
     field.blocks = {block};
-    odb_Odb& odb = open(oneFrame({field}));
+    odb_Odb& odb = open(oneFrameDatabase({field}));
     const odb_SequenceFieldValue values = firstField(odb).values();
     EXPECT_FLOAT_EQ(values[0].magnitude(), 5.0f);
     EXPECT_FLOAT_EQ(values[1].magnitude(), 3.0f);

@@ -32,12 +32,8 @@ odbw::FieldOutput scalarField(const char* name, float value) {
 }
 
 odbw::Database twoFields() {
-    odbw::Database database = oneFrame({scalarField("A", 10.0f), scalarField("B", 20.0f)});
-    odbw::Instance instance;
-    instance.name = "PART-1-1";
-    instance.part = "PART-1";
-    instance.elementSets.push_back({"ALL", {{"", {1, 2}}}});
-    database.assembly.instances.push_back(instance);
+    odbw::Database database = oneFrameDatabase({scalarField("A", 10.0f), scalarField("B", 20.0f)});
+    database.assembly.instances[0].elementSets.push_back({"ALL", {{"", {1, 2}}}});
     database.steps[0].historyRegions.push_back({"Node 1", "Displacement at node 1", {}, {{"U1", {{1.0f}}}}});
     return database;
 }

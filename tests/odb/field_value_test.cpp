@@ -50,7 +50,7 @@ odbw::Database twoBlocks() {
     field.type = 3;
     field.componentLabels = {"U1", "U2"};
     field.blocks = {element, nodal};
-    return oneFrame({field});
+    return oneFrameDatabase({field});
 }
 
 }  // namespace

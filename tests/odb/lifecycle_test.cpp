@@ -18,7 +18,7 @@ odbw::Database withOneNodalField() {
     odbw::FieldOutput field;
     field.name = "U";
     field.blocks = {block};
-    return oneFrame({field});
+    return oneFrameDatabase({field});
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST(Lifecycle, TheEndReleasesEveryDatabase) {
     odb_initializeAPI();
     EXPECT_EQ(odb_probe::fieldDataReads(), 0);
     odb_Odb& odb = openWritten(dir, withOneNodalField());
-    EXPECT_STREQ(odb.name().CStr(), "model");
+    EXPECT_STREQ(odb.name().CStr(), "fields");
     const odb_FieldOutput field = firstField(odb);
     const odb_SequenceFieldValue values = field.values();
     odb_finalizeAPI();
@@ -76,7 +76,7 @@ TEST(Lifecycle, CloseReleasesTheFileButKeepsHeldData) {
     EXPECT_FLOAT_EQ(held.data()[0], 3.0f);
     odb.close();
     EXPECT_FLOAT_EQ(held.data()[0], 3.0f);
-    EXPECT_STREQ(odb.name().CStr(), "model");
+    EXPECT_STREQ(odb.name().CStr(), "fields");
     odb_finalizeAPI();
     EXPECT_FLOAT_EQ(held.data()[0], 3.0f);
 }

@@ -12,7 +12,7 @@ odbw::Database unsortedNames() {
     u.name = "U";
     s.name = "S";
     e.name = "E";
-    odbw::Database database = oneFrame({u, s, e});
+    odbw::Database database = oneFrameDatabase({u, s, e});
     database.name = "Job-7";
     database.steps[0].name = "Step-B";
     database.steps[0].mass = 12.5;

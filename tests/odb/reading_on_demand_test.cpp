@@ -108,7 +108,7 @@ odbw::FieldOutput field(const char* name, odbw::Block block) {
 
 /// Element field "E" (field 0), nodal field "N" (field 1), and a set of each kind.
 odbw::Database model() {
-    odbw::Database database = oneFrame({field("E", elementBlock()), field("N", nodalBlock())});
+    odbw::Database database = oneFrameDatabase({field("E", elementBlock()), field("N", nodalBlock())});
     database.assembly.instances = {{"PART-1-1", "PART-1", {{"FIRST", {{"", {1}}}}}, {{"END", {{"", {3}}}}}}};
     database.parts = {{"PART-1", {}, {}}};
     return database;

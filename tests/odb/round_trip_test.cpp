@@ -42,7 +42,7 @@ odbw::Database written() {
     u.locations = {1};
     u.blocks = {moved};
 
-    odbw::Database database = oneFrame({u, s});
+    odbw::Database database = oneFrameDatabase({u, s});
     database.name = "beam";
     database.assembly.instances = {{"BEAM-1", "BEAM", {{"OWN", {{"BEAM-1", {2}}}}}, {}}};
     database.assembly.nodeSets = {{"TIP", {{"BEAM-1", {6}}}}};

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "odb_Exception.h"
 
@@ -46,6 +47,12 @@ void expectSameModel(const odb_detail::DatabaseInfo& found, const odbw::Database
     }
 }
 
+/// The members of a layout, compared and printed as one.
+auto members(const odbw::BlockLayout& layout) {
+    return std::tie(layout.position, layout.instance, layout.baseElementType, layout.precision,
+                    layout.length, layout.width, layout.numberOfElements);
+}
+
 /// An array as read, as the writer's type holds it.
 template <typename T>
 std::vector<T> plain(const odb_detail::RawVector<T>& array) {
@@ -57,13 +64,8 @@ void expectSameBlock(const odb_detail::BlockInfo& info, const odb_detail::BlockA
     EXPECT_EQ(info.type, block.type == -1 ? field.type : block.type);
     EXPECT_EQ(info.componentLabels,
               block.ownComponentLabels ? block.componentLabels : field.componentLabels);
-    EXPECT_EQ(info.position, block.position);
-    EXPECT_EQ(info.instance, block.instance);
-    EXPECT_EQ(info.baseElementType, block.baseElementType);
-    EXPECT_EQ(info.precision, block.precision);
-    EXPECT_EQ(info.length, block.length);
-    EXPECT_EQ(info.width, block.width);
-    EXPECT_EQ(info.numberOfElements, block.numberOfElements);
+    EXPECT_EQ(members(static_cast<const odbw::BlockLayout&>(info)),
+              members(static_cast<const odbw::BlockLayout&>(block)));
     EXPECT_EQ(info.hasElementLabels, !block.elementLabels.empty());
     EXPECT_EQ(info.hasNodeLabels, !block.nodeLabels.empty());
     EXPECT_EQ(plain(arrays.data), block.data);

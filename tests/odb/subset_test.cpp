@@ -54,7 +54,7 @@ odbw::Database model() {
     displacement.name = "U";
     displacement.type = 2;
     displacement.blocks = {nodalBlock("BEAM-1", {1, 2, 3}), nodalBlock("BEAM-2", {1, 2, 3})};
-    odbw::Database database = oneFrame({stress, displacement});
+    odbw::Database database = oneFrameDatabase({stress, displacement});
 
     odbw::Assembly& assembly = database.assembly;
     assembly.elementSets = {{"MIXED", {{"BEAM-2", {2, 1, 2}}, {"BEAM-1", {2}}, {"PLATE-1", {99}}}},

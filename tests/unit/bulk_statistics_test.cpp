@@ -28,12 +28,12 @@ protected:
 
     /// Runs the block statistics over every block of `field`, in order.
     static void run(const odbw::FieldOutput& field) {
-        OpenField open(field);
-        const odb_SequenceFieldBulkData blocks = open.blocks();
+        OpenDatabase open(oneFrameDatabase({field}));
+        const odb_FieldOutput& output = open.field(field.name);
+        const odb_SequenceFieldBulkData blocks = output.bulkDataBlocks();
         std::ostringstream out;
         for (int i = 0; i < blocks.size(); ++i)
-            odbE_printBulkField(blocks[i], out, "Step-1", 1, "F", open.field().validInvariants(),
-                                false);
+            odbE_printBulkField(blocks[i], out, "Step-1", 1, "F", output.validInvariants(), false);
         EXPECT_EQ(out.str(), "") << "the block statistics write nothing";
     }
     static void run(int type, const odbw::Block& block) { run(makeField(type, {block})); }

@@ -27,8 +27,8 @@ protected:
 
     /// The whole-model lines of `field` as the walk would write them.
     static std::string lines(const odbw::FieldOutput& field) {
-        OpenField open(field);
-        odb_FieldOutput& output = open.field();
+        OpenDatabase open(oneFrameDatabase({field}));
+        odb_FieldOutput& output = open.field(field.name);
         std::ostringstream out;
         odbE_printFieldBulkDataCon(output.bulkDataBlocks(), out, "Step-1", 1, output.name(),
                                    output.validInvariants(), output.isComplex());
