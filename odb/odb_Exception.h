@@ -1,6 +1,8 @@
 #ifndef ODB_EXCEPTION_H
 #define ODB_EXCEPTION_H
 
+#include <exception>
+
 #include "odb_String.h"
 
 /// How a message text is to be handed back; the default, made from false, is
@@ -14,13 +16,15 @@ private:
     bool wide_;
 };
 
-/// Base of every exception the API raises.
-class nex_Exception {
+/// Base of every exception the API raises. It is a std::exception too, so
+/// that code which knows nothing of the API (a test framework) can say why.
+class nex_Exception : public std::exception {
 public:
     explicit nex_Exception(const odb_String& message) : message_(message) {}
-    virtual ~nex_Exception() = default;
     /// The message text, without a line break at its end.
     virtual odb_String message(ZMTBasStringMode mode = ZMTBasStringMode(false)) const;
+    /// The plain message text, as message() gives it.
+    const char* what() const noexcept override { return message_.CStr(); }
 
 private:
     odb_String message_;

@@ -17,6 +17,9 @@ seeds=build/damage-seeds
 # Debian's own interpreter carries python3-h5py (tools/install-deps.sh).
 /usr/bin/python3 fuzz/h5py_seeds.py "$seeds"
 export LSAN_OPTIONS="suppressions=$(pwd)/fuzz/lsan.supp:print_suppressions=0"
-/usr/bin/python3 tools/damage_loop.py --count "$count" --jobs "$jobs" --seed "$seed" \
+# The limit of the clock on each run only catches a hang: on a machine loaded
+# to five times its cores, sanitized runs over these small copies took more
+# than 10 s.
+/usr/bin/python3 tools/damage_loop.py --count "$count" --jobs "$jobs" --seed "$seed" --timeout 300 \
   --keep build/damage-findings --program build/quarnex --program build-sanitize/quarnex \
   "$seeds"/*.odb fuzz/corpus/database/model.odb fuzz/corpus/database/older.odb

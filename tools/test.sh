@@ -1,23 +1,49 @@
 #!/usr/bin/env bash
 # Every test: the default build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests that read databases under
-# ThreadSanitizer, and the builds for older API releases.
-set -euo pipefail
+# ThreadSanitizer, and the builds for older API releases. Every suite runs even
+# when an earlier one failed; the summary at the end names each suite's
+# verdict, and the script fails when any suite did.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+verdicts=()
+failures=0
+
+record() {  # suite name, its exit status
+  if [ "$2" -eq 0 ]; then
+    verdicts+=("passed: $1")
+  else
+    verdicts+=("FAILED: $1 (status $2)")
+    failures=$((failures + 1))
+    echo "== $1: FAILED (status $2)"
+  fi
+}
+
+suite() {  # name, command...
+  local name=$1; shift
+  echo "== $name"
+  "$@"
+  record "$name" $?
+}
 
 # (release builds) cmake arguments up to an optional "--", ctest arguments after
 # it; $targets, when set, limits the build to those targets.
-run_suite() {  # name, extra cmake arguments... [-- ctest arguments...]
+build_and_test() {  # build directory, extra cmake arguments... [-- ctest arguments...]
   local dir=$1; shift
   local cmake_args=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   echo "== $dir: configure and build"
-  cmake -S . -B "$dir" "${cmake_args[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets} >/dev/null
+  cmake -S . -B "$dir" "${cmake_args[@]}" >/dev/null || return
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets} >/dev/null || return
   echo "== $dir: tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@")
+}
+
+run_suite() {  # as build_and_test; the suite is named after its build directory
+  build_and_test "$@"
+  record "$1" $?
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -38,8 +64,14 @@ for release in 2017 2018; do
   targets="unit_tests e2e_tests" run_suite "build-$release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUARNEX_API_RELEASE="$release" -DQUARNEX_BENCH=OFF -- -R Release --no-tests=error
 done
-tools/windows-check.sh
+suite windows-check tools/windows-check.sh
 # --- end of release builds ---
-tools/fuzz.sh 20  # (reliability) each fuzz target for 20 s; a crash, leak or hang fails
-tools/damage.sh 2000 "$jobs" 1  # (reliability) damaged copies of real databases, fixed seed
-bench/run.sh --smoke  # (benchmark) a small database, seconds: keeps the benchmark building and running
+suite fuzz tools/fuzz.sh 20  # (reliability) each fuzz target for 20 s; a crash, leak or hang fails
+suite damage tools/damage.sh 2000 "$jobs" 1  # (reliability) damaged copies of real databases, fixed seed
+suite bench-smoke bench/run.sh --smoke  # (benchmark) a small database, seconds: keeps the benchmark building and running
+if [ -x tools/install-check.sh ]; then suite install-check tools/install-check.sh; fi
+
+echo "== summary"
+printf '%s\n' "${verdicts[@]}"
+echo "suites: $(( ${#verdicts[@]} - failures )) passed, $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,22 +1,20 @@
 // Faults during a run: field data that can't be read in the middle of a
-// frame, a run killed in the middle of the walk, and a working directory the
-// program may not write to. Whatever happens, every line in "params.txt" is
+// frame, a run killed in the middle of the walk, a second run in the same
+// working directory, and a working directory the program may not write to. Whatever happens, every line in "params.txt" is
 // complete and "paramsdone.txt" stands only beside complete results.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,11 +22,14 @@
 #include "e2e.h"
 #include "field_database.h"
 #include "hdf5_tamper.h"
+#include "piped_run.h"
 
 namespace {
 
 const char* const kFailureReport = "\nODB Application exited with error(s)\n";
 const std::vector<std::string> kRunArgs = {"-odb", "model.odb", "-config", "config.txt"};
+// Sets of the walk through many set passes: its results are several pages long.
+const int kSets = 100;
 
 /// Step "Step-1" of mass 2.5 with a history region "Tip" and one frame of
 /// three scalar fields "A", "B" and "C", walked in that order.
@@ -104,28 +105,6 @@ TEST(FaultsTest, UnreadableDataEndsTheRunWhereTheWalkMeetsIt) {
     }
 }
 
-/// Starts the built program in `dir` with its output thrown away.
-pid_t startQuarnex(const ScratchDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> elements = {"quarnex"};
-    elements.insert(elements.end(), args.begin(), args.end());
-    pid_t child = fork();
-    if (child != 0) return child;
-    int quiet = open("/dev/null", O_RDWR);
-    if (quiet < 0 || dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0 ||
-        chdir(dir.path().c_str()) != 0)
-        _exit(127);
-    std::vector<char*> argv;
-    for (std::string& element : elements) argv.push_back(element.data());
-    argv.push_back(nullptr);
-    execv(QUARNEX_BINARY, argv.data());
-    _exit(127);
-}
-
-off_t fileSize(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 ? info.st_size : 0;
-}
-
 /// A walk of many set passes in a small file: four frames of a scalar field
 /// over `elements` elements, and an assembly element set per element.
 odbw::Database manySetsModel(int elements) {
@@ -141,61 +120,116 @@ odbw::Database manySetsModel(int elements) {
     return db;
 }
 
-// Each line reaches the file whole, so a run killed at any moment leaves only
-// complete lines, and no completion marker.
-TEST(FaultsTest, RunKilledInTheMiddleOfTheWalkLeavesOnlyCompleteLines) {
-    ScratchDir dir;
-    dir.writeDatabase("model.odb", manySetsModel(3000));
+/// Writes the database and configuration of a walk through many set passes
+/// into `dir`.
+void writeManySetsRun(const ScratchDir& dir) {
+    dir.writeDatabase("model.odb", manySetsModel(kSets));
     dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_SETS"}));
+}
+
+/// The results of a run of writeManySetsRun alone in its directory. They are
+/// pages longer than the page a PipedRun holds beyond what the test has read,
+/// so a run whose first few lines the test has read is still in its walk.
+std::string completeResults() {
+    ScratchDir dir;
+    writeManySetsRun(dir);
+    const RunResult run = runQuarnex(dir, kRunArgs);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string results = dir.read("params.txt");
+    EXPECT_GT(results.size(), 4 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
+    return results;
+}
+
+/// The count of lines before the first that names a set.
+std::size_t linesBeforeTheSets(const std::string& results) {
+    const std::size_t set = results.find("SET_1");
+    return set == std::string::npos ? 0 : std::count(results.begin(), results.begin() + set, '\n');
+}
+
+// Each line reaches the file whole, so a run killed at any moment leaves only
+// complete lines, and no completion marker. The test holds the run in its set
+// passes: it stops reading "params.txt", a pipe, a few lines into them.
+TEST(FaultsTest, RunKilledInTheMiddleOfTheWalkLeavesOnlyCompleteLines) {
+    const std::string complete = completeResults();
+    const std::size_t heldAt = linesBeforeTheSets(complete) + 10;
+    ASSERT_GT(heldAt, 10u) << "no set lines in\n" << complete.substr(0, 1000);
+    ScratchDir dir;
+    writeManySetsRun(dir);
     dir.write("paramsdone.txt", "Done\n");
-    const pid_t child = startQuarnex(dir, kRunArgs);
-    ASSERT_GT(child, 0);
-    // Kill it once the walk is well under way: past the whole-model lines and
-    // into the set passes.
-    const std::string params = dir.file("params.txt");
-    while (fileSize(params) < 4096 && waitpid(child, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the walk ended before it could be killed";
-    expectCompleteLines(dir.read("params.txt"));
+    PipedRun run(dir, kRunArgs);
+    ASSERT_TRUE(run.readLines(heldAt)) << run.wait().err;
+    ASSERT_TRUE(run.signal(SIGKILL));
+    run.readToEnd();
+    EXPECT_EQ(run.wait().status, 128 + SIGKILL);
+    const std::string& received = run.received();
+    EXPECT_LT(received.size(), complete.size());
+    EXPECT_EQ(complete.compare(0, received.size(), received), 0);
+    expectCompleteLines(received);
     EXPECT_FALSE(dir.exists("paramsdone.txt"));
 }
 
-// A run holds its working directory from start to end. A second run there,
-// started while the first is stopped in the middle of its walk, stops at once
-// and touches nothing; the first then completes as if alone.
-TEST(FaultsTest, SecondRunInTheSameDirectoryStopsAndTouchesNothing) {
+/// The lock a run takes on its working directory (see run_lock.h), taken by
+/// the test in the same way.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const ScratchDir& dir)
+        : fd_(open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~DirectoryLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+    /// Takes the lock without waiting; false while a run holds it.
+    bool take() { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int fd_;
+};
+
+// A run that finds its working directory held by another stops at once and
+// touches nothing: the earlier results and their marker stay. Once the
+// directory is free, the same run goes through.
+TEST(FaultsTest, RunInADirectoryHeldByAnotherRunStopsAndTouchesNothing) {
     ScratchDir dir;
-    dir.writeDatabase("model.odb", manySetsModel(3000));
-    dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_SETS"}));
-    const pid_t first = startQuarnex(dir, kRunArgs);
-    ASSERT_GT(first, 0);
-    const std::string params = dir.file("params.txt");
-    while (fileSize(params) == 0 && waitpid(first, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(kill(first, SIGSTOP), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the first run ended before it could be stopped";
-    const std::string written = dir.read("params.txt");
+    dir.writeDatabase("model.odb", threeFieldModel());
+    dir.write("config.txt", configText({"EXTRACT_MASS"}));
+    dir.write("params.txt", "old results\n");
+    dir.write("paramsdone.txt", "Done\n");
+    const std::vector<std::string> before = dir.entries();
+    {
+        DirectoryLock held(dir);
+        ASSERT_TRUE(held.take());
+        const RunResult second = runQuarnex(dir, kRunArgs);
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.out, "");
+        EXPECT_EQ(second.err, "**ERROR** working directory " +
+                                  std::filesystem::canonical(dir.path()).string() +
+                                  " is in use by another run\n");
+        EXPECT_EQ(dir.entries(), before);
+        EXPECT_EQ(dir.read("params.txt"), "old results\n");
+        EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
+    }
+    const RunResult run = runQuarnex(dir, kRunArgs);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.read("params.txt"), "Step_1__Mass\t2.5\n");
+    EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
+}
 
-    RunResult second = runQuarnex(dir, kRunArgs);
-    EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.out, "");
-    EXPECT_EQ(second.err, "**ERROR** working directory " +
-                              std::filesystem::canonical(dir.path()).string() +
-                              " is in use by another run\n");
-    EXPECT_EQ(dir.read("params.txt"), written);
-    EXPECT_FALSE(dir.exists("paramsdone.txt"));
-
-    ASSERT_EQ(kill(first, SIGCONT), 0);
-    ASSERT_EQ(waitpid(first, &status, 0), first);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string results = dir.read("params.txt");
-    EXPECT_EQ(results.compare(0, written.size(), written), 0);
-    expectCompleteLines(results);
+// A run holds its working directory through its walk: held there by the
+// test, it keeps the directory from being taken, and it then completes as if
+// alone.
+TEST(FaultsTest, RunHoldsItsWorkingDirectoryThroughItsWalk) {
+    const std::string complete = completeResults();
+    ScratchDir dir;
+    writeManySetsRun(dir);
+    PipedRun run(dir, kRunArgs);
+    ASSERT_TRUE(run.readLines(1)) << run.wait().err;
+    EXPECT_FALSE(DirectoryLock(dir).take());
+    run.readToEnd();
+    const RunResult result = run.wait();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(run.received(), complete);
     EXPECT_EQ(dir.read("paramsdone.txt"), "Done\n");
 }
 

@@ -1,6 +1,7 @@
 #include "e2e.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,21 +25,15 @@ std::string temporaryRoot() {
     return (root && *root) ? root : "/tmp";
 }
 
-// An unnamed file that holds one captured stream of the child.
-struct Capture {
-    FILE* file = std::tmpfile();
-    ~Capture() {
-        if (file) std::fclose(file);
-    }
-    std::string text() const {
-        std::string result;
-        std::rewind(file);
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) result.append(buffer, got);
-        return result;
-    }
-};
+// The text of a captured stream: an unnamed file the child wrote.
+std::string captured(FILE* file) {
+    std::string result;
+    std::rewind(file);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) result.append(buffer, got);
+    return result;
+}
 
 [[noreturn]] void runChild(const std::string& binary, const ScratchDir& dir,
                            const std::vector<std::string>& args, const std::string& programName,
@@ -109,36 +104,53 @@ RunResult runQuarnex(const ScratchDir& dir, const std::vector<std::string>& args
     return runProgram(QUARNEX_BINARY, dir, args, programName);
 }
 
-RunResult runProgram(const std::string& binary, const ScratchDir& dir,
-                     const std::vector<std::string>& args, const std::string& programName) {
-    RunResult result;
-    Capture out, err;
-    if (!out.file || !err.file) {
+StartedProgram::StartedProgram(const std::string& binary, const ScratchDir& dir,
+                               const std::vector<std::string>& args,
+                               const std::string& programName)
+    : out_(std::tmpfile()), err_(std::tmpfile()) {
+    if (!out_ || !err_) {
         ADD_FAILURE() << "could not create capture files";
-        return result;
+        return;
     }
     std::fflush(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        ADD_FAILURE() << "fork failed";
-        return result;
-    }
-    if (child == 0) runChild(binary, dir, args, programName, fileno(out.file), fileno(err.file));
+    pid_ = fork();
+    if (pid_ < 0) ADD_FAILURE() << "fork failed";
+    if (pid_ == 0) runChild(binary, dir, args, programName, fileno(out_), fileno(err_));
+}
 
+StartedProgram::~StartedProgram() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (out_) std::fclose(out_);
+    if (err_) std::fclose(err_);
+}
+
+RunResult StartedProgram::wait() {
+    RunResult result;
+    if (pid_ <= 0) return result;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(pid_, &status, 0) < 0) {
         if (errno != EINTR) {
             ADD_FAILURE() << "waitpid failed";
             return result;
         }
     }
+    pid_ = -1;
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.status = 128 + WTERMSIG(status);
-    result.out = out.text();
-    result.err = err.text();
+    result.out = captured(out_);
+    result.err = captured(err_);
     return result;
+}
+
+RunResult runProgram(const std::string& binary, const ScratchDir& dir,
+                     const std::vector<std::string>& args, const std::string& programName) {
+    return StartedProgram(binary, dir, args, programName).wait();
 }
 
 namespace {

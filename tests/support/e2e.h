@@ -4,6 +4,9 @@
 // Runs the built program in a fresh scratch directory and captures what it
 // leaves behind.
 
+#include <sys/types.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,29 @@ struct RunResult {
     int status = -1;      // exit status, or 128 + signal number
     std::string out;      // standard output
     std::string err;      // standard error
+};
+
+/// A program started in `dir` with `args` (argv[1] on; argv[0] is
+/// `programName`), no standard input, and its standard output and error
+/// captured; it runs alongside the test until wait().
+class StartedProgram {
+public:
+    StartedProgram(const std::string& binary, const ScratchDir& dir,
+                   const std::vector<std::string>& args, const std::string& programName);
+    /// A program not waited for is killed and reaped.
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    /// Its process id; -1 when it could not be started (the test has failed).
+    pid_t pid() const { return pid_; }
+    /// Waits for it to end: its status and what it wrote.
+    RunResult wait();
+
+private:
+    FILE* out_;
+    FILE* err_;
+    pid_t pid_ = -1;
 };
 
 /// Runs the built program with `args` (argv[1] on; argv[0] is `programName`)
