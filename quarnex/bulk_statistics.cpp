@@ -15,33 +15,51 @@
 
 namespace {
 
-/// One working list of a block, taken only when the block needs it, with the
-/// extremes of its own entries: they are its engineering values at rank 0.
+/// One list of a block, taken only when the block needs it: read where it
+/// lies in the block's arrays, or kept for values the block doesn't hold. The
+/// walk enters its entries in order, into the histogram of their keys and
+/// their extremes: those are its engineering values at rank 0.
 template <class T>
 class WorkList {
 public:
-    void take(int rows) {
+    /// The walk will enter the entries of `view`, in order.
+    void read(const ListView<T>& view) {
         taken_ = true;
-        entries_.reserve(static_cast<std::size_t>(rows));
+        view_ = view;
+        if (ranksByHistogram(view.n)) histogram_.start();
+    }
+    /// The walk will enter `rows` values the list keeps.
+    void keep(int rows) {
+        read({nullptr, 1, rows});
+        keeps_ = true;
+        kept_.reserve(static_cast<std::size_t>(rows));
     }
     void add(T value) {
         if (!taken_) return;
-        entries_.push_back(value);
+        if (keeps_) kept_.push_back(value);
+        if (histogram_.started()) histogram_.enter(value);
         range_.enter(value);
+        ++entered_;
     }
     /// The engineering minimum, then the maximum, each only when its keyword
     /// asked for it; a list that received nothing sets neither.
     void select(Extremes<double>& engg) {
-        const int n = static_cast<int>(entries_.size());
-        if (n == 0) return;
-        const int rank = percentileRank(per, n);
-        engineeringValues(entries_.data(), n, rank, {engg_min, engg_max, range_.min, range_.max},
+        if (entered_ == 0) return;
+        ListView<T> list = view_;
+        if (keeps_) list.first = kept_.data();
+        list.n = entered_;
+        const int rank = percentileRank(per, entered_);
+        engineeringValues(list, histogram_, rank, {engg_min, engg_max, range_.min, range_.max},
                           engg.min, engg.max);
     }
 
 private:
     bool taken_ = false;
-    std::vector<T> entries_;
+    bool keeps_ = false;
+    int entered_ = 0;
+    ListView<T> view_;
+    std::vector<T> kept_;
+    KeyHistogram<T> histogram_;
     Extremes<T> range_;
 };
 
@@ -102,21 +120,29 @@ void findSlotColumns(const odb_SequenceString& labels, int width, int (&column)[
 }
 
 /// Lists the block's walk fills: the Mises list or the row list for the
-/// engineering values, and one list per component that has a column.
+/// engineering values, and one list per component that has a column. The
+/// lists read the block's columns where they lie; only the magnitudes of a
+/// vector block, which the block doesn't hold, are kept. A walk without rows
+/// takes none.
 template <class T>
 void takeLists(BlockWalk<T>& walk) {
+    const int rows = walk.rows;
+    const std::ptrdiff_t width = walk.width;
+    if (rows == 0) return;
     if (engg_max || engg_min) {
         if (walk.tensorElements)
-            walk.misesList.take(walk.rows);
-        else
-            walk.rowList.take(walk.rows);
+            walk.misesList.read({walk.mises, 1, rows});
+        else if (walk.type == odb_Enum::VECTOR)
+            walk.rowList.keep(rows);
+        else if (width > 0)
+            walk.rowList.read({walk.data + (width - 1), width, rows});
     }
     if (!extract_field_components) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        const bool hasColumn = walk.type == odb_Enum::VECTOR
-                                   ? s < std::min(walk.width, 3)
-                                   : walk.tensor && walk.column[s] >= 0;
-        if (hasColumn) walk.componentLists[s].take(walk.rows);
+        const int column = walk.type == odb_Enum::VECTOR
+                               ? (s < std::min(walk.width, 3) ? s : -1)
+                               : (walk.tensor ? walk.column[s] : -1);
+        if (column >= 0) walk.componentLists[s].read({walk.data + column, width, rows});
     }
 }
 
@@ -242,12 +268,18 @@ void describeWalk(BlockWalk<T>& walk, const odb_FieldBulkData& block,
         findSlotColumns(block.componentLabels(), walk.width, walk.column);
 }
 
-/// The one pass over the visited rows; the block's arrays are taken once.
+/// The block's arrays the walk reads, taken once; none for a walk without rows.
 template <class T>
-void walkRows(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
+void takeArrays(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
     if (walk.rows == 0) return;
     walk.data = blockValues<T>(block);
     if (walk.tensorElements || walk.misesOverride) walk.mises = block.mises();
+}
+
+/// The one pass over the visited rows.
+template <class T>
+void walkRows(BlockWalk<T>& walk) {
+    if (walk.rows == 0) return;
     if (walk.tensorElements)
         walkTensorElements(walk);
     else if (walk.type == odb_Enum::VECTOR)
@@ -267,8 +299,9 @@ BlockResults blockStatistics(const odb_FieldBulkData& block,
     walk.results.components = carried;
     describeWalk(walk, block, validInvariants);
     resetComponentStatistics(walk);
+    takeArrays(walk, block);
     takeLists(walk);
-    walkRows(walk, block);
+    walkRows(walk);
 
     // Mises values are single precision, so their engineering values start
     // from the single-precision sentinels whatever the block's precision.
