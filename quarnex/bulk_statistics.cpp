@@ -146,47 +146,72 @@ void takeLists(BlockWalk<T>& walk) {
     }
 }
 
-/// The values of a tensor row in the present slots' columns, into the slots'
-/// extremes and lists.
+/// Rows the walk takes in one go: their values and the parts of each list's
+/// histogram they touch stay in cache while the lists take the rows in turn.
+/// Each list and each pair of extremes still takes its values in row order.
+constexpr int kTileRows = 2048;
+
+/// Calls visit(begin, end) for the walk's rows, one tile after another.
+template <class T, class Visit>
+void forEachTile(const BlockWalk<T>& walk, Visit visit) {
+    for (int begin = 0; begin < walk.rows; begin += kTileRows)
+        visit(begin, std::min(walk.rows, begin + kTileRows));
+}
+
+/// The values of rows [begin, end) in one column, into a component's extremes
+/// and list.
 template <class T>
-void enterSlots(BlockWalk<T>& walk, const T* values) {
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (walk.column[s] < 0) continue;
-        const T value = values[walk.column[s]];
-        walk.results.components.tensor[s].range.enter(value);
-        walk.componentLists[s].add(value);
+void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end,
+                 Extremes<double>& range, WorkList<T>& list) {
+    for (int r = begin; r < end; ++r) {
+        const T value = walk.row(r)[column];
+        range.enter(value);
+        list.add(value);
     }
+}
+
+/// The values of rows [begin, end) of a tensor block in the present slots'
+/// columns, into the slots' extremes and lists.
+template <class T>
+void enterSlots(BlockWalk<T>& walk, int begin, int end) {
+    for (int s = 0; s < kSlotCount; ++s)
+        if (walk.column[s] >= 0)
+            enterColumn(walk, walk.column[s], begin, end, walk.results.components.tensor[s].range,
+                        walk.componentLists[s]);
 }
 
 /// Element-based tensor block: each row counts by its Mises value.
 template <class T>
 void walkTensorElements(BlockWalk<T>& walk) {
-    for (int r = 0; r < walk.rows; ++r) {
-        const float mises = walk.mises[r];
-        walk.characteristic.enter(static_cast<T>(mises));
-        walk.misesRange.enter(mises);
-        walk.misesList.add(mises);
-        if (extract_field_components) enterSlots(walk, walk.row(r));
-    }
+    forEachTile(walk, [&walk](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const float mises = walk.mises[r];
+            walk.characteristic.enter(static_cast<T>(mises));
+            walk.misesRange.enter(mises);
+            walk.misesList.add(mises);
+        }
+        if (extract_field_components) enterSlots(walk, begin, end);
+    });
 }
 
 /// Vector block: each row counts by its magnitude, in the data's precision.
 template <class T>
 void walkVector(BlockWalk<T>& walk) {
     const int componentColumns = std::min(walk.width, 3);
-    for (int r = 0; r < walk.rows; ++r) {
-        const T* values = walk.row(r);
-        T sum = 0;
-        for (int c = 0; c < walk.width; ++c) sum += values[c] * values[c];
-        const T magnitude = std::sqrt(sum);
-        walk.characteristic.enter(magnitude);
-        walk.rowList.add(magnitude);
-        if (!extract_field_components) continue;
-        for (int c = 0; c < componentColumns; ++c) {
-            walk.results.components.vector[c].range.enter(values[c]);
-            walk.componentLists[c].add(values[c]);
+    forEachTile(walk, [&walk, componentColumns](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const T* values = walk.row(r);
+            T sum = 0;
+            for (int c = 0; c < walk.width; ++c) sum += values[c] * values[c];
+            const T magnitude = std::sqrt(sum);
+            walk.characteristic.enter(magnitude);
+            walk.rowList.add(magnitude);
         }
-    }
+        if (!extract_field_components) return;
+        for (int c = 0; c < componentColumns; ++c)
+            enterColumn(walk, c, begin, end, walk.results.components.vector[c].range,
+                        walk.componentLists[c]);
+    });
 }
 
 /// Any other block (a node-based tensor block among them): every value counts,
@@ -196,12 +221,14 @@ template <class T>
 void walkOther(BlockWalk<T>& walk) {
     if (walk.width <= 0) return;
     const bool slots = walk.tensor && extract_field_components;
-    for (int r = 0; r < walk.rows; ++r) {
-        const T* values = walk.row(r);
-        for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
-        walk.rowList.add(values[walk.width - 1]);
-        if (slots) enterSlots(walk, values);
-    }
+    forEachTile(walk, [&walk, slots](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const T* values = walk.row(r);
+            for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
+            walk.rowList.add(values[walk.width - 1]);
+        }
+        if (slots) enterSlots(walk, begin, end);
+    });
 }
 
 /// The Mises extremes of the visited rows, for a block whose own walk doesn't
