@@ -15,33 +15,51 @@
 
 namespace {
 
-/// One working list of a block, taken only when the block needs it, with the
-/// extremes of its own entries: they are its engineering values at rank 0.
+/// One list of a block, taken only when the block needs it: read where it
+/// lies in the block's arrays, or kept for values the block doesn't hold. The
+/// walk enters its entries in order, into the histogram of their keys and
+/// their extremes: those are its engineering values at rank 0.
 template <class T>
 class WorkList {
 public:
-    void take(int rows) {
+    /// The walk will enter the entries of `view`, in order.
+    void read(const ListView<T>& view) {
         taken_ = true;
-        entries_.reserve(static_cast<std::size_t>(rows));
+        view_ = view;
+        if (ranksByHistogram(view.n)) histogram_.start();
+    }
+    /// The walk will enter `rows` values the list keeps.
+    void keep(int rows) {
+        read({nullptr, 1, rows});
+        keeps_ = true;
+        kept_.reserve(static_cast<std::size_t>(rows));
     }
     void add(T value) {
         if (!taken_) return;
-        entries_.push_back(value);
+        if (keeps_) kept_.push_back(value);
+        if (histogram_.started()) histogram_.enter(value);
         range_.enter(value);
+        ++entered_;
     }
     /// The engineering minimum, then the maximum, each only when its keyword
     /// asked for it; a list that received nothing sets neither.
     void select(Extremes<double>& engg) {
-        const int n = static_cast<int>(entries_.size());
-        if (n == 0) return;
-        const int rank = percentileRank(per, n);
-        engineeringValues(entries_.data(), n, rank, {engg_min, engg_max, range_.min, range_.max},
+        if (entered_ == 0) return;
+        ListView<T> list = view_;
+        if (keeps_) list.first = kept_.data();
+        list.n = entered_;
+        const int rank = percentileRank(per, entered_);
+        engineeringValues(list, histogram_, rank, {engg_min, engg_max, range_.min, range_.max},
                           engg.min, engg.max);
     }
 
 private:
     bool taken_ = false;
-    std::vector<T> entries_;
+    bool keeps_ = false;
+    int entered_ = 0;
+    ListView<T> view_;
+    std::vector<T> kept_;
+    KeyHistogram<T> histogram_;
     Extremes<T> range_;
 };
 
@@ -102,65 +120,98 @@ void findSlotColumns(const odb_SequenceString& labels, int width, int (&column)[
 }
 
 /// Lists the block's walk fills: the Mises list or the row list for the
-/// engineering values, and one list per component that has a column.
+/// engineering values, and one list per component that has a column. The
+/// lists read the block's columns where they lie; only the magnitudes of a
+/// vector block, which the block doesn't hold, are kept. A walk without rows
+/// takes none.
 template <class T>
 void takeLists(BlockWalk<T>& walk) {
+    const int rows = walk.rows;
+    const std::ptrdiff_t width = walk.width;
+    if (rows == 0) return;
     if (engg_max || engg_min) {
         if (walk.tensorElements)
-            walk.misesList.take(walk.rows);
-        else
-            walk.rowList.take(walk.rows);
+            walk.misesList.read({walk.mises, 1, rows});
+        else if (walk.type == odb_Enum::VECTOR)
+            walk.rowList.keep(rows);
+        else if (width > 0)
+            walk.rowList.read({walk.data + (width - 1), width, rows});
     }
     if (!extract_field_components) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        const bool hasColumn = walk.type == odb_Enum::VECTOR
-                                   ? s < std::min(walk.width, 3)
-                                   : walk.tensor && walk.column[s] >= 0;
-        if (hasColumn) walk.componentLists[s].take(walk.rows);
+        const int column = walk.type == odb_Enum::VECTOR
+                               ? (s < std::min(walk.width, 3) ? s : -1)
+                               : (walk.tensor ? walk.column[s] : -1);
+        if (column >= 0) walk.componentLists[s].read({walk.data + column, width, rows});
     }
 }
 
-/// The values of a tensor row in the present slots' columns, into the slots'
-/// extremes and lists.
+/// Rows the walk takes in one go: their values and the parts of each list's
+/// histogram they touch stay in cache while the lists take the rows in turn.
+/// Each list and each pair of extremes still takes its values in row order.
+constexpr int kTileRows = 2048;
+
+/// Calls visit(begin, end) for the walk's rows, one tile after another.
+template <class T, class Visit>
+void forEachTile(const BlockWalk<T>& walk, Visit visit) {
+    for (int begin = 0; begin < walk.rows; begin += kTileRows)
+        visit(begin, std::min(walk.rows, begin + kTileRows));
+}
+
+/// The values of rows [begin, end) in one column, into a component's extremes
+/// and list.
 template <class T>
-void enterSlots(BlockWalk<T>& walk, const T* values) {
-    for (int s = 0; s < kSlotCount; ++s) {
-        if (walk.column[s] < 0) continue;
-        const T value = values[walk.column[s]];
-        walk.results.components.tensor[s].range.enter(value);
-        walk.componentLists[s].add(value);
+void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end,
+                 Extremes<double>& range, WorkList<T>& list) {
+    for (int r = begin; r < end; ++r) {
+        const T value = walk.row(r)[column];
+        range.enter(value);
+        list.add(value);
     }
+}
+
+/// The values of rows [begin, end) of a tensor block in the present slots'
+/// columns, into the slots' extremes and lists.
+template <class T>
+void enterSlots(BlockWalk<T>& walk, int begin, int end) {
+    for (int s = 0; s < kSlotCount; ++s)
+        if (walk.column[s] >= 0)
+            enterColumn(walk, walk.column[s], begin, end, walk.results.components.tensor[s].range,
+                        walk.componentLists[s]);
 }
 
 /// Element-based tensor block: each row counts by its Mises value.
 template <class T>
 void walkTensorElements(BlockWalk<T>& walk) {
-    for (int r = 0; r < walk.rows; ++r) {
-        const float mises = walk.mises[r];
-        walk.characteristic.enter(static_cast<T>(mises));
-        walk.misesRange.enter(mises);
-        walk.misesList.add(mises);
-        if (extract_field_components) enterSlots(walk, walk.row(r));
-    }
+    forEachTile(walk, [&walk](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const float mises = walk.mises[r];
+            walk.characteristic.enter(static_cast<T>(mises));
+            walk.misesRange.enter(mises);
+            walk.misesList.add(mises);
+        }
+        if (extract_field_components) enterSlots(walk, begin, end);
+    });
 }
 
 /// Vector block: each row counts by its magnitude, in the data's precision.
 template <class T>
 void walkVector(BlockWalk<T>& walk) {
     const int componentColumns = std::min(walk.width, 3);
-    for (int r = 0; r < walk.rows; ++r) {
-        const T* values = walk.row(r);
-        T sum = 0;
-        for (int c = 0; c < walk.width; ++c) sum += values[c] * values[c];
-        const T magnitude = std::sqrt(sum);
-        walk.characteristic.enter(magnitude);
-        walk.rowList.add(magnitude);
-        if (!extract_field_components) continue;
-        for (int c = 0; c < componentColumns; ++c) {
-            walk.results.components.vector[c].range.enter(values[c]);
-            walk.componentLists[c].add(values[c]);
+    forEachTile(walk, [&walk, componentColumns](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const T* values = walk.row(r);
+            T sum = 0;
+            for (int c = 0; c < walk.width; ++c) sum += values[c] * values[c];
+            const T magnitude = std::sqrt(sum);
+            walk.characteristic.enter(magnitude);
+            walk.rowList.add(magnitude);
         }
-    }
+        if (!extract_field_components) return;
+        for (int c = 0; c < componentColumns; ++c)
+            enterColumn(walk, c, begin, end, walk.results.components.vector[c].range,
+                        walk.componentLists[c]);
+    });
 }
 
 /// Any other block (a node-based tensor block among them): every value counts,
@@ -170,12 +221,14 @@ template <class T>
 void walkOther(BlockWalk<T>& walk) {
     if (walk.width <= 0) return;
     const bool slots = walk.tensor && extract_field_components;
-    for (int r = 0; r < walk.rows; ++r) {
-        const T* values = walk.row(r);
-        for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
-        walk.rowList.add(values[walk.width - 1]);
-        if (slots) enterSlots(walk, values);
-    }
+    forEachTile(walk, [&walk, slots](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const T* values = walk.row(r);
+            for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
+            walk.rowList.add(values[walk.width - 1]);
+        }
+        if (slots) enterSlots(walk, begin, end);
+    });
 }
 
 /// The Mises extremes of the visited rows, for a block whose own walk doesn't
@@ -242,12 +295,18 @@ void describeWalk(BlockWalk<T>& walk, const odb_FieldBulkData& block,
         findSlotColumns(block.componentLabels(), walk.width, walk.column);
 }
 
-/// The one pass over the visited rows; the block's arrays are taken once.
+/// The block's arrays the walk reads, taken once; none for a walk without rows.
 template <class T>
-void walkRows(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
+void takeArrays(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
     if (walk.rows == 0) return;
     walk.data = blockValues<T>(block);
     if (walk.tensorElements || walk.misesOverride) walk.mises = block.mises();
+}
+
+/// The one pass over the visited rows.
+template <class T>
+void walkRows(BlockWalk<T>& walk) {
+    if (walk.rows == 0) return;
     if (walk.tensorElements)
         walkTensorElements(walk);
     else if (walk.type == odb_Enum::VECTOR)
@@ -267,8 +326,9 @@ BlockResults blockStatistics(const odb_FieldBulkData& block,
     walk.results.components = carried;
     describeWalk(walk, block, validInvariants);
     resetComponentStatistics(walk);
+    takeArrays(walk, block);
     takeLists(walk);
-    walkRows(walk, block);
+    walkRows(walk);
 
     // Mises values are single precision, so their engineering values start
     // from the single-precision sentinels whatever the block's precision.

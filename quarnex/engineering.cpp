@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
+
+#include "key_histogram.h"
 
 bool maxfunction(double a, double b) { return a > b; }
 
@@ -46,93 +47,48 @@ double selectMin(T* list, int n, int p, double plainMin) {
 
 // Below this length the two selections cost less than the buckets' passes.
 constexpr int kBucketsFrom = 1 << 14;
-// How many of an order key's top bits name its bucket.
-constexpr int kBucketBits = 16;
 
+// The requested values from the histogram of the list's keys and one more
+// pass over the list that collects the keys of the buckets holding the two
+// ranks; the list is left as it is. False where they could differ from what
+// the two selections give: the rank names a not-a-number, or a zero, since
+// which zero a selection finds depends on the order it leaves and -0 prints
+// apart from 0.
 template <class T>
-struct OrderKey;
-template <>
-struct OrderKey<float> {
-    using type = std::uint32_t;
-};
-template <>
-struct OrderKey<double> {
-    using type = std::uint64_t;
-};
-
-template <class K>
-constexpr K kSignBit = K(1) << (sizeof(K) * 8 - 1);
-
-// An unsigned integer ordered as the numbers are: a negative number has every
-// bit flipped, any other only its sign bit, so -0 keys just below +0.
-template <class T, class K = typename OrderKey<T>::type>
-K orderKey(T value) {
-    K bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (bits & kSignBit<K>) ? ~bits : bits | kSignBit<K>;
-}
-
-template <class T, class K = typename OrderKey<T>::type>
-T fromOrderKey(K key) {
-    const K bits = (key & kSignBit<K>) ? key & ~kSignBit<K> : ~key;
-    T value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-// How many of a list's numbers fall in each bucket of their order keys' top
-// bits; a rank among the numbers then needs a selection only inside the one
-// bucket that holds it.
-template <class T>
-class Buckets {
-public:
-    using Key = typename OrderKey<T>::type;
-    static constexpr int kShift = static_cast<int>(sizeof(Key)) * 8 - kBucketBits;
-
-    Buckets(const T* list, int n) : list_(list), n_(n), counts_(std::size_t(1) << kBucketBits) {
-        for (int i = 0; i < n; ++i) {
-            if (std::isnan(list[i])) continue;
-            ++counts_[orderKey(list[i]) >> kShift];
-            ++numbers_;
-        }
+bool bucketValues(const ListView<T>& list, const KeyHistogram<T>& histogram, int p,
+                  const EngineeringRequest& request, double& enggMin, double& enggMax) {
+    using Key = typename KeyHistogram<T>::Key;
+    const int numbers = histogram.numbers();
+    if (p > numbers) return false;
+    int minRank = p - 1;
+    int maxRank = numbers - p;
+    const std::size_t minBucket = histogram.bucketOfRank(minRank);
+    const std::size_t maxBucket = histogram.bucketOfRank(maxRank);
+    const bool shared = minBucket == maxBucket;
+    const bool wantMin = request.min || shared;
+    std::vector<Key> minKeys;
+    std::vector<Key> maxKeys;
+    if (wantMin) minKeys.reserve(static_cast<std::size_t>(histogram.count(minBucket)));
+    if (request.max && !shared)
+        maxKeys.reserve(static_cast<std::size_t>(histogram.count(maxBucket)));
+    std::vector<Key>& maxInto = shared ? minKeys : maxKeys;
+    for (int i = 0; i < list.n; ++i) {
+        const T value = list[i];
+        if (std::isnan(value)) continue;
+        const Key key = orderKey(value);
+        const std::size_t bucket = KeyHistogram<T>::bucketOfKey(key);
+        if (bucket == minBucket && wantMin)
+            minKeys.push_back(key);
+        else if (bucket == maxBucket && request.max)
+            maxInto.push_back(key);
     }
-    int numbers() const { return numbers_; }
-    /// The number at ascending rank r (from 0, below `numbers()`). False when
-    /// it is a zero: which zero a selection finds depends on the order it
-    /// leaves, and -0 prints apart from 0.
-    bool valueAt(int r, T& value) const {
-        std::size_t bucket = 0;
-        while (r >= counts_[bucket]) r -= counts_[bucket++];
-        std::vector<Key> keys;
-        keys.reserve(static_cast<std::size_t>(counts_[bucket]));
-        for (int i = 0; i < n_; ++i) {
-            const Key key = orderKey(list_[i]);
-            if ((key >> kShift) == bucket && !std::isnan(list_[i])) keys.push_back(key);
-        }
+    const auto rankIn = [](std::vector<Key>& keys, int r) {
         std::nth_element(keys.begin(), keys.begin() + r, keys.end());
-        value = fromOrderKey<T>(keys[static_cast<std::size_t>(r)]);
-        return value != 0;
-    }
-
-private:
-    const T* list_;
-    int n_;
-    std::vector<int> counts_;
-    int numbers_ = 0;
-};
-
-// The requested values from the buckets, the list left as it is; false where
-// they could differ from what the two selections give.
-template <class T>
-bool bucketValues(const T* list, int n, int p, const EngineeringRequest& request,
-                  double& enggMin, double& enggMax) {
-    const Buckets<T> buckets(list, n);
-    const int numbers = buckets.numbers();
-    if (p > numbers) return false;  // the rank names a not-a-number
-    T min = 0;
-    T max = 0;
-    if (request.min && !buckets.valueAt(p - 1, min)) return false;
-    if (request.max && !buckets.valueAt(numbers - p, max)) return false;
+        return fromOrderKey<T>(keys[static_cast<std::size_t>(r)]);
+    };
+    const T min = request.min ? rankIn(minKeys, minRank) : T(1);
+    const T max = request.max ? rankIn(maxInto, maxRank) : T(1);
+    if (min == 0 || max == 0) return false;
     if (request.min) enggMin = min;
     if (request.max) enggMax = max;
     return true;
@@ -140,13 +96,30 @@ bool bucketValues(const T* list, int n, int p, const EngineeringRequest& request
 
 }  // namespace
 
+bool ranksByHistogram(int n) { return n >= kBucketsFrom; }
+
 template <class T>
 void engineeringValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
                        double& enggMax) {
     p = std::min(p, n);
-    const bool buckets = n >= kBucketsFrom && p > 0 && (request.min || request.max);
-    if (buckets && bucketValues(list, n, p, request, enggMin, enggMax)) return;
+    if (ranksByHistogram(n) && p > 0 && (request.min || request.max)) {
+        KeyHistogram<T> histogram;
+        histogram.start();
+        for (int i = 0; i < n; ++i) histogram.enter(list[i]);
+        if (bucketValues(ListView<T>{list, 1, n}, histogram, p, request, enggMin, enggMax)) return;
+    }
     selectEngineeringValues(list, n, p, request, enggMin, enggMax);
+}
+
+template <class T>
+void engineeringValues(const ListView<T>& list, const KeyHistogram<T>& histogram, int p,
+                       const EngineeringRequest& request, double& enggMin, double& enggMax) {
+    p = std::min(p, list.n);
+    const bool buckets = histogram.started() && p > 0 && (request.min || request.max);
+    if (buckets && bucketValues(list, histogram, p, request, enggMin, enggMax)) return;
+    std::vector<T> copy(static_cast<std::size_t>(list.n));
+    for (int i = 0; i < list.n; ++i) copy[static_cast<std::size_t>(i)] = list[i];
+    selectEngineeringValues(copy.data(), list.n, p, request, enggMin, enggMax);
 }
 
 template <class T>
@@ -158,6 +131,10 @@ void selectEngineeringValues(T* list, int n, int p, const EngineeringRequest& re
 
 template void engineeringValues(float*, int, int, const EngineeringRequest&, double&, double&);
 template void engineeringValues(double*, int, int, const EngineeringRequest&, double&, double&);
+template void engineeringValues(const ListView<float>&, const KeyHistogram<float>&, int,
+                                const EngineeringRequest&, double&, double&);
+template void engineeringValues(const ListView<double>&, const KeyHistogram<double>&, int,
+                                const EngineeringRequest&, double&, double&);
 template void selectEngineeringValues(float*, int, int, const EngineeringRequest&, double&,
                                       double&);
 template void selectEngineeringValues(double*, int, int, const EngineeringRequest&, double&,

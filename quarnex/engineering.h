@@ -1,6 +1,8 @@
 #ifndef QUARNEX_ENGINEERING_H
 #define QUARNEX_ENGINEERING_H
 
+#include "key_histogram.h"
+
 /// The descending order: true exactly when a is greater than b.
 bool maxfunction(double a, double b);
 
@@ -32,6 +34,20 @@ struct EngineeringRequest {
 template <class T>  // float or double
 void engineeringValues(T* list, int n, int p, const EngineeringRequest& request, double& enggMin,
                        double& enggMax);
+
+/// Whether a list of n entries is ranked by the histogram of its order keys;
+/// a shorter one goes to the two selections straight away.
+bool ranksByHistogram(int n);
+
+/// The same values for a list read where it lies, from the histogram of its
+/// entries that the caller filled while it read them (started exactly when
+/// `ranksByHistogram(list.n)`, every entry entered). One more pass over the
+/// list collects the keys of the buckets holding both ranks; the list itself
+/// is never moved. Where the buckets can't decide, or the histogram was not
+/// started, the two selections run on a copy of the list.
+template <class T>  // float or double
+void engineeringValues(const ListView<T>& list, const KeyHistogram<T>& histogram, int p,
+                       const EngineeringRequest& request, double& enggMin, double& enggMax);
 
 /// The rule itself, the one reference of the engineering values: two partial
 /// selections (std::nth_element, never a sort) on the list as it stands, the

@@ -207,8 +207,32 @@ double someInfinite(std::mt19937& random) {
         default: return anyNumber(random);
     }
 }
+double mixed(std::mt19937& random) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {nan, -nan, -0.0, 0.0, 1, -1, inf, -inf};
+    return random() % 3 ? anyNumber(random) : values[random() % 8];
+}
 double oneOctave(std::mt19937& random) {
     return std::uniform_real_distribution<double>(1.0, 2.0)(random);
+}
+
+// The values of a list read in place as the middle column of rows of three,
+// its histogram filled as a block's walk fills it; the rows stay as they are.
+template <class T>
+void viewValues(const std::vector<T>& values, int p, const EngineeringRequest& request,
+                double& enggMin, double& enggMax) {
+    const int n = static_cast<int>(values.size());
+    std::vector<T> rows(3 * values.size() + 1, T(-5));
+    KeyHistogram<T> histogram;
+    if (ranksByHistogram(n)) histogram.start();
+    for (int i = 0; i < n; ++i) {
+        rows[3 * static_cast<std::size_t>(i) + 1] = values[static_cast<std::size_t>(i)];
+        if (histogram.started()) histogram.enter(values[static_cast<std::size_t>(i)]);
+    }
+    const std::vector<T> before = rows;
+    engineeringValues(ListView<T>{rows.data() + 1, 3, n}, histogram, p, request, enggMin, enggMax);
+    EXPECT_EQ(std::memcmp(rows.data(), before.data(), rows.size() * sizeof(T)), 0);
 }
 
 template <class T>
@@ -224,6 +248,10 @@ void expectLikeTheReference(const std::vector<T>& values, int p) {
                           enggMax);
         expectSameBits(enggMin, expectedMin);
         expectSameBits(enggMax, expectedMax);
+        double viewMin = 11, viewMax = 13;
+        viewValues(values, p, request, viewMin, viewMax);
+        expectSameBits(viewMin, expectedMin);
+        expectSameBits(viewMax, expectedMax);
     }
 }
 
@@ -232,15 +260,16 @@ TEST(EngineeringTest, ValuesMatchTheSelectionsBitForBit) {
         {"numbers", anyNumber},        {"ties", fewValues},
         {"zeros", signedZero},         {"zeros in the middle", zerosInTheMiddle},
         {"not a number", someNotANumber}, {"infinities", someInfinite},
-        {"one octave", oneOctave},
+        {"one octave", oneOctave},     {"mixed", mixed},
     };
     std::mt19937 random(20261215);
     for (const ListKind& kind : kinds) {
-        for (const int n : {1, 100000}) {
+        for (const int n : {1, 57, 16384, 100000}) {
             std::vector<double> values(static_cast<std::size_t>(n));
             for (double& v : values) v = kind.draw(random);
             const std::vector<float> floats(values.begin(), values.end());
-            for (const int p : {0, 1, percentileRank(5, n), n / 2, n - n / 20, n, n + 3}) {
+            for (const int p : {0, 1, percentileRank(5, n), percentileRank(29, n), n / 2,
+                                n - n / 20, n, n + 3}) {
                 SCOPED_TRACE(::testing::Message() << kind.name << ", n " << n << ", p " << p);
                 expectLikeTheReference(values, p);
                 expectLikeTheReference(floats, p);

@@ -1,0 +1,90 @@
+#ifndef QUARNEX_KEY_HISTOGRAM_H
+#define QUARNEX_KEY_HISTOGRAM_H
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+/// The unsigned integer type of a T's order key.
+template <class T>
+struct OrderKey;
+template <>
+struct OrderKey<float> {
+    using type = std::uint32_t;
+};
+template <>
+struct OrderKey<double> {
+    using type = std::uint64_t;
+};
+
+template <class K>
+constexpr K kSignBit = K(1) << (sizeof(K) * 8 - 1);
+
+/// An unsigned integer ordered as the numbers are: a negative number has every
+/// bit flipped, any other only its sign bit, so -0 keys just below +0.
+template <class T, class K = typename OrderKey<T>::type>
+K orderKey(T value) {
+    K bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & kSignBit<K>) ? ~bits : bits | kSignBit<K>;
+}
+
+/// The number whose order key `key` is.
+template <class T, class K = typename OrderKey<T>::type>
+T fromOrderKey(K key) {
+    const K bits = (key & kSignBit<K>) ? key & ~kSignBit<K> : ~key;
+    T value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+/// A list read where it lies: n entries, each `stride` values after the one
+/// before (a column of a block's rows, or a plain array at stride 1).
+template <class T>
+struct ListView {
+    const T* first = nullptr;
+    std::ptrdiff_t stride = 1;
+    int n = 0;
+
+    T operator[](int i) const { return first[static_cast<std::ptrdiff_t>(i) * stride]; }
+};
+
+/// How many of a list's numbers fall in each bucket of their order keys' top
+/// bits, filled value by value; a rank among the numbers then needs a
+/// selection only inside the bucket that holds it. Not-a-numbers are not
+/// counted. A histogram that was not started holds no buckets.
+template <class T>
+class KeyHistogram {
+public:
+    using Key = typename OrderKey<T>::type;
+    static constexpr int kBits = 16;
+    static constexpr int kShift = static_cast<int>(sizeof(Key)) * 8 - kBits;
+
+    /// Every bucket empty; counting may begin.
+    void start() { counts_.assign(std::size_t(1) << kBits, 0); }
+    bool started() const { return !counts_.empty(); }
+    /// Counts one value (only after `start`).
+    void enter(T value) {
+        if (std::isnan(value)) return;
+        ++counts_[bucketOfKey(orderKey(value))];
+        ++numbers_;
+    }
+    int numbers() const { return numbers_; }
+    static std::size_t bucketOfKey(Key key) { return static_cast<std::size_t>(key >> kShift); }
+    /// The bucket holding ascending rank r (from 0, below `numbers()`); r is
+    /// left as the rank inside that bucket.
+    std::size_t bucketOfRank(int& r) const {
+        std::size_t bucket = 0;
+        while (r >= counts_[bucket]) r -= counts_[bucket++];
+        return bucket;
+    }
+    int count(std::size_t bucket) const { return counts_[bucket]; }
+
+private:
+    std::vector<int> counts_;
+    int numbers_ = 0;
+};
+
+#endif
