@@ -27,7 +27,7 @@ suite() {  # name, command...
   record "$name" $?
 }
 
-# (release builds) cmake arguments up to an optional "--", ctest arguments after
+# cmake arguments up to an optional "--", ctest arguments after
 # it; $targets, when set, limits the build to those targets.
 build_and_test() {  # build directory, extra cmake arguments... [-- ctest arguments...]
   local dir=$1; shift
@@ -55,7 +55,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 targets="odb_tests e2e_test
   run_suite build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARNEX_THREAD_SANITIZE=ON -DQUARNEX_BENCH=OFF \
   -- -E _NOT_BUILT
 
-# --- API releases and Windows (release builds) ---
+# API releases and Windows.
 # The oldest release runs the whole suite; 2017 and 2018 build the program's
 # tests and run those that depend on the release (named *Release*, see
 # tests/CMakeLists.txt). The API's own tests don't depend on it.
@@ -65,10 +65,9 @@ for release in 2017 2018; do
     -DQUARNEX_API_RELEASE="$release" -DQUARNEX_BENCH=OFF -- -R Release --no-tests=error
 done
 suite windows-check tools/windows-check.sh
-# --- end of release builds ---
-suite fuzz tools/fuzz.sh 20  # (reliability) each fuzz target for 20 s; a crash, leak or hang fails
-suite damage tools/damage.sh 2000 "$jobs" 1  # (reliability) damaged copies of real databases, fixed seed
-suite bench-smoke bench/run.sh --smoke  # (benchmark) a small database, seconds: keeps the benchmark building and running
+suite fuzz tools/fuzz.sh 20  # each fuzz target for 20 s; a crash, leak or hang fails
+suite damage tools/damage.sh 2000 "$jobs" 1  # damaged copies of real databases, fixed seed
+suite bench-smoke bench/run.sh --smoke  # a small database, seconds: keeps the benchmark building and running
 if [ -x tools/install-check.sh ]; then suite install-check tools/install-check.sh; fi
 
 echo "== summary"

@@ -116,8 +116,9 @@ int waitMilliseconds(nanoseconds left) {
 }
 
 /// Reads the child's pipe to its end, keeping the verdict without the
-/// heartbeats in `verdict` (of static storage: reading it must allocate
-/// nothing, see the header), unless the child runs past a limit first.
+/// heartbeats in `verdict` (made and reserved in runChecked before any fork:
+/// reading it must allocate nothing, so that this process repeats the check
+/// on the heap the child had), unless the child runs past a limit first.
 Ending readVerdict(pid_t child, int fd, std::string& verdict) {
     const CheckLimits limits = checkLimits();
     clockid_t clock;

@@ -4,11 +4,9 @@
 #include <utility>
 #include <vector>
 
-// The layer's seam for a storage of the test's own, which the public headers
-// leave out.
-#include "../../odb/src/lifecycle.h"
-#include "../../odb/src/storage_checks.h"
-#include "../../odb/src/storage_description.h"
+#include "lifecycle.h"
+#include "storage_checks.h"
+#include "storage_description.h"
 
 namespace {
 
