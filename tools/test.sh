@@ -68,7 +68,7 @@ suite windows-check tools/windows-check.sh
 suite fuzz tools/fuzz.sh 20  # each fuzz target for 20 s; a crash, leak or hang fails
 suite damage tools/damage.sh 2000 "$jobs" 1  # damaged copies of real databases, fixed seed
 suite bench-smoke bench/run.sh --smoke  # a small database, seconds: keeps the benchmark building and running
-if [ -x tools/install-check.sh ]; then suite install-check tools/install-check.sh; fi
+suite install-check tools/install-check.sh  # the install rules, tried in a temporary prefix
 
 echo "== summary"
 printf '%s\n' "${verdicts[@]}"
