@@ -10,17 +10,18 @@
 #include "odb_String.h"
 
 namespace odb_detail {
-struct FieldSource;   // a field output's metadata and its lazily read data
-struct BlockData;     // one block's metadata and, once read, its arrays
-struct RowRefs;       // the rows of a subset
-}
+struct FieldSource;  // a field output's metadata and its lazily read data
+struct BlockData;    // one block's metadata and, once read, its arrays
+struct RowRefs;      // the rows of a subset
+}  // namespace odb_detail
 
 using odb_SequenceInvariant = odb_Sequence<odb_Enum::odb_InvariantEnum>;
 
 /// One place where a field output has values.
 class odb_FieldLocation {
 public:
-    explicit odb_FieldLocation(odb_Enum::odb_ResultPositionEnum position = odb_Enum::UNDEFINED_POSITION)
+    explicit odb_FieldLocation(
+        odb_Enum::odb_ResultPositionEnum position = odb_Enum::UNDEFINED_POSITION)
         : position_(position) {}
     odb_Enum::odb_ResultPositionEnum position() const { return position_; }
     bool operator==(const odb_FieldLocation& other) const { return position_ == other.position_; }
@@ -40,7 +41,8 @@ class odb_FieldValue {
 public:
     odb_FieldValue() = default;
     /// Row `row` of `block`, which `content` holds.
-    odb_FieldValue(const odb_detail::BlockData* block, int row, const odb_detail::HandleCount* content)
+    odb_FieldValue(const odb_detail::BlockData* block, int row,
+                   const odb_detail::HandleCount* content)
         : block_(block), row_(row), hold_(content) {}
 
     odb_Enum::odb_DataTypeEnum type() const;

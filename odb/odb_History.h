@@ -47,7 +47,10 @@ class odb_HistoryPoint {
 public:
     odb_HistoryPoint() = default;
     odb_HistoryPoint(int node, int element, int ipNumber, int sectionPoint, odb_Set region)
-        : node_(node), element_(element), ipNumber_(ipNumber), sectionPoint_(sectionPoint),
+        : node_(node),
+          element_(element),
+          ipNumber_(ipNumber),
+          sectionPoint_(sectionPoint),
           region_(std::move(region)) {}
     odb_Node node() const { return odb_Node(node_); }
     odb_Element element() const { return odb_Element(element_); }

@@ -32,10 +32,22 @@ using odb_SetRepositoryIT = odb_RepositoryIterator<odb_Set>;
 class odb_DiscreteEntity {
 public:
     odb_String name() const { return name_; }
-    odb_SetRepository& elementSets(bool internalSets = false) { (void)internalSets; return elementSets_; }
-    const odb_SetRepository& elementSets(bool internalSets = false) const { (void)internalSets; return elementSets_; }
-    odb_SetRepository& nodeSets(bool internalSets = false) { (void)internalSets; return nodeSets_; }
-    const odb_SetRepository& nodeSets(bool internalSets = false) const { (void)internalSets; return nodeSets_; }
+    odb_SetRepository& elementSets(bool internalSets = false) {
+        (void)internalSets;
+        return elementSets_;
+    }
+    const odb_SetRepository& elementSets(bool internalSets = false) const {
+        (void)internalSets;
+        return elementSets_;
+    }
+    odb_SetRepository& nodeSets(bool internalSets = false) {
+        (void)internalSets;
+        return nodeSets_;
+    }
+    const odb_SetRepository& nodeSets(bool internalSets = false) const {
+        (void)internalSets;
+        return nodeSets_;
+    }
 
     void setName(const odb_String& name) { name_ = name; }
 

@@ -50,7 +50,8 @@ void ZMTStsStdB_finalize(int active);
 odb_Odb& openOdb(const odb_String& path, bool readOnly = true, bool internalSets = false,
                  ZMTBasStringMode mode = ZMTBasStringMode(false));
 /// Whether the database at `path` is of the older version.
-bool isUpgradeRequiredForOdb(const odb_String& path, ZMTBasStringMode mode = ZMTBasStringMode(false));
+bool isUpgradeRequiredForOdb(const odb_String& path,
+                             ZMTBasStringMode mode = ZMTBasStringMode(false));
 /// Writes the database at `source` in the current version to `target`, with
 /// ".odb" appended, in the working directory when `target` has no directory.
 void upgradeOdb(const odb_String& source, const odb_String& target,

@@ -12,7 +12,7 @@
 namespace odb_detail {
 /// Raises the exception for a key that a repository does not hold.
 [[noreturn]] void throwMissingKey(const odb_String& key);
-}
+}  // namespace odb_detail
 
 /// Members stored under their names, given back in the order in which they
 /// were added.
@@ -57,7 +57,8 @@ private:
 template <class T>
 class odb_RepositoryIterator {
 public:
-    explicit odb_RepositoryIterator(const odb_Repository<T>& repository) : repository_(&repository) {}
+    explicit odb_RepositoryIterator(const odb_Repository<T>& repository)
+        : repository_(&repository) {}
     void first() { position_ = 0; }
     bool isDone() const { return position_ >= repository_->size(); }
     const odb_String& currentKey() const { return repository_->at(position_).first; }

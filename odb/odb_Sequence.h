@@ -9,7 +9,7 @@
 namespace odb_detail {
 /// Raises the exception for an index outside a sequence.
 [[noreturn]] void throwIndexOutOfRange(int index, int size);
-}
+}  // namespace odb_detail
 
 /// An ordered, read-only run of items. It either owns its items or is a view
 /// into storage that it keeps alive; copying it is cheap either way.

@@ -11,7 +11,7 @@
 namespace odb_detail {
 struct FrameData;
 struct StepData;
-}
+}  // namespace odb_detail
 
 /// One frame of a step: a description, an increment number and its field
 /// outputs. Copies share the same field outputs.

@@ -49,10 +49,10 @@ struct Assembly {
 /// Where a block sits and how many values it holds: `length` rows of `width`
 /// values. The reader knows this much of a block before it reads its arrays.
 struct BlockLayout {
-    int position = 3;                      // result position code
+    int position = 3;  // result position code
     std::string instance;
     std::string baseElementType;
-    int precision = 0;                     // 0 single, 1 double
+    int precision = 0;  // 0 single, 1 double
     int length = 0;
     int width = 0;
     int numberOfElements = 0;
@@ -74,8 +74,8 @@ struct BlockArrays {
 /// One block: its layout, its arrays, and its own type and component labels
 /// where they differ from the field output's.
 struct Block : BlockLayout, BlockArrays {
-    int type = -1;                         // data type code; -1: the field output's
-    bool ownComponentLabels = false;       // false: the field output's labels
+    int type = -1;                    // data type code; -1: the field output's
+    bool ownComponentLabels = false;  // false: the field output's labels
     std::vector<std::string> componentLabels;
 };
 
@@ -86,7 +86,7 @@ struct FieldOutput {
     std::vector<std::string> componentLabels;
     std::vector<int> validInvariants;
     bool isComplex = false;
-    std::vector<int> locations;            // result position codes
+    std::vector<int> locations;  // result position codes
     std::vector<Block> blocks;
 };
 
@@ -112,7 +112,7 @@ struct HistoryOutput {
 };
 
 struct HistoryRegion {
-    std::string name;                      // the key in the step's repository
+    std::string name;  // the key in the step's repository
     std::string description;
     HistoryPoint point;
     std::vector<HistoryOutput> outputs;

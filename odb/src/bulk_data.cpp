@@ -21,12 +21,14 @@ float BlockData::magnitude(int row) const {
     const BlockArrays& a = loaded(kValues);
     const int width = meta->info.width;
     const size_t start = static_cast<size_t>(row) * static_cast<size_t>(width);
-    return isDouble() ? magnitudeOf(a.dataDouble.data() + start, width) : magnitudeOf(a.data.data() + start, width);
+    return isDouble() ? magnitudeOf(a.dataDouble.data() + start, width)
+                      : magnitudeOf(a.data.data() + start, width);
 }
 
 const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
     constexpr int kRows = InvariantPage::kRows;
-    if (invariantPages.empty()) invariantPages.resize(static_cast<size_t>(meta->info.length / kRows + 1));
+    if (invariantPages.empty())
+        invariantPages.resize(static_cast<size_t>(meta->info.length / kRows + 1));
     std::unique_ptr<InvariantPage>& page = invariantPages[static_cast<size_t>(row / kRows)];
     // Only the ready flags start cleared: a value is written before it is read.
     if (!page) page.reset(new InvariantPage);
@@ -39,7 +41,8 @@ const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
     SolvedInvariants values[kInvariantLanes];
     solvedInvariantsOf(tensors, count, values);
     for (int l = 0; l < count; ++l) {
-        for (int kind = 0; kind < kSolvedKinds; ++kind) page->values[kind][at + l] = values[l][kind];
+        for (int kind = 0; kind < kSolvedKinds; ++kind)
+            page->values[kind][at + l] = values[l][kind];
         page->ready[at + l] = true;
     }
     return *page;
@@ -85,7 +88,8 @@ const odb_detail::BlockInfo& infoOf(const std::shared_ptr<const odb_detail::Bloc
 // without rows is still there: its pointer is not null, though no label is
 // behind it.
 const int* labels(const std::shared_ptr<const odb_detail::BlockData>& block, bool present,
-                  odb_detail::ArrayKind kind, const odb_detail::RawVector<int> odb_detail::BlockArrays::*array) {
+                  odb_detail::ArrayKind kind,
+                  const odb_detail::RawVector<int> odb_detail::BlockArrays::*array) {
     static const int noRows = 0;
     if (!present) return nullptr;
     const odb_detail::RawVector<int>& stored = odb_detail::blockOrEmpty(block).loaded(kind).*array;
@@ -94,7 +98,8 @@ const int* labels(const std::shared_ptr<const odb_detail::BlockData>& block, boo
 
 }  // namespace
 
-odb_FieldBulkData::odb_FieldBulkData(std::shared_ptr<const odb_detail::BlockData> block) : block_(std::move(block)) {}
+odb_FieldBulkData::odb_FieldBulkData(std::shared_ptr<const odb_detail::BlockData> block)
+    : block_(std::move(block)) {}
 
 odb_Enum::odb_DataTypeEnum odb_FieldBulkData::type() const {
     return static_cast<odb_Enum::odb_DataTypeEnum>(infoOf(block_).type);
@@ -124,7 +129,8 @@ const int* odb_FieldBulkData::elementLabels() const {
 }
 
 const int* odb_FieldBulkData::nodeLabels() const {
-    return labels(block_, infoOf(block_).hasNodeLabels, odb_detail::kNodeLabels, &odb_detail::BlockArrays::nodeLabels);
+    return labels(block_, infoOf(block_).hasNodeLabels, odb_detail::kNodeLabels,
+                  &odb_detail::BlockArrays::nodeLabels);
 }
 
 const int* odb_FieldBulkData::integrationPoints() const {
@@ -144,4 +150,6 @@ const double* odb_FieldBulkData::dataDouble() const {
     return block.loaded(odb_detail::kValues).dataDouble.data();
 }
 
-const float* odb_FieldBulkData::mises() const { return odb_detail::blockOrEmpty(block_).misesValues(); }
+const float* odb_FieldBulkData::mises() const {
+    return odb_detail::blockOrEmpty(block_).misesValues();
+}

@@ -184,27 +184,33 @@ Tensor gatherAll(const T* row, const TensorColumns& columns) {
 }
 
 bool allSlotsWithin(const TensorColumns& columns, int width) {
-    return std::all_of(columns.begin(), columns.end(), [width](int c) { return c >= 0 && c < width; });
+    return std::all_of(columns.begin(), columns.end(),
+                       [width](int c) { return c >= 0 && c < width; });
 }
 
 template <class T>
-void misesRows(const T* data, std::int64_t rows, int width, const TensorColumns& columns, float* out) {
+void misesRows(const T* data, std::int64_t rows, int width, const TensorColumns& columns,
+               float* out) {
     const bool all = allSlotsWithin(columns, width);
     forEachRowRange(rows, [=](std::int64_t first, std::int64_t end) {
         if (all)
-            for (std::int64_t r = first; r < end; ++r) out[r] = misesOf(gatherAll(data + r * width, columns));
+            for (std::int64_t r = first; r < end; ++r)
+                out[r] = misesOf(gatherAll(data + r * width, columns));
         else
-            for (std::int64_t r = first; r < end; ++r) out[r] = misesOf(gather(data + r * width, width, columns));
+            for (std::int64_t r = first; r < end; ++r)
+                out[r] = misesOf(gather(data + r * width, width, columns));
     });
 }
 
 }  // namespace
 
-void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns, float* out) {
+void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns,
+                 float* out) {
     misesRows(data, rows, width, columns, out);
 }
 
-void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns, float* out) {
+void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns,
+                 float* out) {
     misesRows(data, rows, width, columns, out);
 }
 

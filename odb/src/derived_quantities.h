@@ -38,8 +38,10 @@ using Principals = std::array<float, 3>;
 float misesOf(const Tensor& s);
 /// The Mises value of each of `rows` rows of `width` values into `out`,
 /// equal to misesOf(tensorOf(row)) row by row.
-void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns, float* out);
-void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns, float* out);
+void misesOfRows(const float* data, std::int64_t rows, int width, const TensorColumns& columns,
+                 float* out);
+void misesOfRows(const double* data, std::int64_t rows, int width, const TensorColumns& columns,
+                 float* out);
 /// Largest minus smallest principal value.
 float trescaOf(const Principals& principals);
 /// Minus a third of the trace.

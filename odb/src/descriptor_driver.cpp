@@ -30,7 +30,9 @@ struct DescriptorFile {
 };
 
 DescriptorFile* of(H5FD_t* file) { return reinterpret_cast<DescriptorFile*>(file); }
-const DescriptorFile* of(const H5FD_t* file) { return reinterpret_cast<const DescriptorFile*>(file); }
+const DescriptorFile* of(const H5FD_t* file) {
+    return reinterpret_cast<const DescriptorFile*>(file);
+}
 
 void note(const DescriptorFile& file, int error) {
     if (file.info.trouble->error == 0) file.info.trouble->error = error != 0 ? error : EIO;

@@ -110,7 +110,8 @@ struct BlockData {
     float solved(int row, SolvedKind kind) const {
         const size_t at = static_cast<size_t>(row) % InvariantPage::kRows;
         const size_t page = static_cast<size_t>(row) / InvariantPage::kRows;
-        const InvariantPage* rows = page < invariantPages.size() ? invariantPages[page].get() : nullptr;
+        const InvariantPage* rows =
+            page < invariantPages.size() ? invariantPages[page].get() : nullptr;
         if (!rows || !rows->ready[at]) rows = &computeInvariants(row);
         return rows->values[kind][at];
     }
@@ -148,7 +149,8 @@ struct RowIndex {
 /// through all blocks in block order (global rows).
 struct FieldContent final : std::enable_shared_from_this<FieldContent>, HandleCount {
     FieldContent(std::shared_ptr<const FieldMeta> field,
-                 const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas, FileAddress where);
+                 const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas,
+                 FileAddress where);
     FieldContent(const FieldContent&) = delete;
     FieldContent& operator=(const FieldContent&) = delete;
 
@@ -176,7 +178,9 @@ private:
     /// While value handles count on this content, it holds itself.
     mutable std::shared_ptr<const FieldContent> heldByValues;
     void firstTaken() const override { heldByValues = shared_from_this(); }
-    void lastDropped() const override { std::shared_ptr<const FieldContent> last = std::move(heldByValues); }
+    void lastDropped() const override {
+        std::shared_ptr<const FieldContent> last = std::move(heldByValues);
+    }
 };
 
 /// The rows a sequence of values shows: every row of the content, or a
@@ -186,7 +190,9 @@ struct RowRefs {
     bool all = true;
     std::vector<RowRef> rows;
 
-    std::int64_t size() const { return all ? content->rowCount() : static_cast<std::int64_t>(rows.size()); }
+    std::int64_t size() const {
+        return all ? content->rowCount() : static_cast<std::int64_t>(rows.size());
+    }
     RowRef at(std::int64_t index) const { return all ? content->refOf(index) : rows[index]; }
 };
 
@@ -213,7 +219,9 @@ struct FieldSource {
 const FieldSource& sourceOrEmpty(const std::shared_ptr<const FieldSource>& source);
 const BlockData& emptyBlock();
 /// Inline: every accessor of a value asks it.
-inline const BlockData& blockOrEmpty(const BlockData* block) { return block ? *block : emptyBlock(); }
+inline const BlockData& blockOrEmpty(const BlockData* block) {
+    return block ? *block : emptyBlock();
+}
 inline const BlockData& blockOrEmpty(const std::shared_ptr<const BlockData>& block) {
     return blockOrEmpty(block.get());
 }

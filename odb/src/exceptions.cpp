@@ -10,12 +10,14 @@ odb_String nex_Exception::message(ZMTBasStringMode) const { return message_; }
 namespace odb_detail {
 
 void throwIndexOutOfRange(int index, int size) {
-    throw odb_Exception(odb_String("Index " + std::to_string(index) + " is out of range: there are " +
-                                   std::to_string(size) + " items"));
+    throw odb_Exception(odb_String("Index " + std::to_string(index) +
+                                   " is out of range: there are " + std::to_string(size) +
+                                   " items"));
 }
 
 void throwMissingKey(const odb_String& key) {
-    throw odb_Exception(odb_String("The repository holds no member named \"" + std::string(key.CStr()) + "\""));
+    throw odb_Exception(
+        odb_String("The repository holds no member named \"" + std::string(key.CStr()) + "\""));
 }
 
 void throwWrongPrecision(bool isDouble) {

@@ -15,22 +15,23 @@ bool fits(const BlockInfo& info, const BlockArrays& arrays, unsigned kinds) {
     const size_t values = kinds & kValues ? rows * static_cast<size_t>(info.width) : 0;
     auto labels = [&](bool present, unsigned kind) { return present && (kinds & kind) ? rows : 0; };
     const bool isDouble = info.precision != 0;
-    return arrays.data.size() == (isDouble ? 0 : values) && arrays.dataDouble.size() == (isDouble ? values : 0) &&
+    return arrays.data.size() == (isDouble ? 0 : values) &&
+           arrays.dataDouble.size() == (isDouble ? values : 0) &&
            arrays.elementLabels.size() == labels(info.hasElementLabels, kElementLabels) &&
            arrays.integrationPoints.size() == labels(info.hasElementLabels, kIntegrationPoints) &&
            arrays.nodeLabels.size() == labels(info.hasNodeLabels, kNodeLabels);
 }
 
-void checkArrays(const FieldContent& content, const std::vector<BlockArrays>& arrays, unsigned kinds,
-                 const std::string& path) {
+void checkArrays(const FieldContent& content, const std::vector<BlockArrays>& arrays,
+                 unsigned kinds, const std::string& path) {
     bool good = arrays.size() == content.blocks.size();
-    for (size_t b = 0; good && b < arrays.size(); ++b) good = fits(content.blocks[b].meta->info, arrays[b], kinds);
+    for (size_t b = 0; good && b < arrays.size(); ++b)
+        good = fits(content.blocks[b].meta->info, arrays[b], kinds);
     if (!good)
-        throw odb_Exception(odb_String(path + ": the arrays read for field output " +
-                                       content.meta->name.CStr() + " of step " +
-                                       std::to_string(content.address.step) + ", frame " +
-                                       std::to_string(content.address.owner) +
-                                       " do not match the sizes of its blocks"));
+        throw odb_Exception(odb_String(
+            path + ": the arrays read for field output " + content.meta->name.CStr() + " of step " +
+            std::to_string(content.address.step) + ", frame " +
+            std::to_string(content.address.owner) + " do not match the sizes of its blocks"));
 }
 
 /// The kinds of array that some block of `blocks` stores.
@@ -62,9 +63,11 @@ std::vector<BlockArrays> readArrays(FileLink& link, const FieldIndex& index, uns
     unsigned rest = kinds;
     if ((kinds & kValues) && link.readAhead.take(index, arrays)) rest &= ~kValues;
     if (rest == 0) return arrays;
-    std::vector<BlockArrays> more = link.file->readField(index.step, index.frame, index.field, rest);
+    std::vector<BlockArrays> more =
+        link.file->readField(index.step, index.frame, index.field, rest);
     if (rest == kinds) return more;
-    for (size_t b = 0; b < arrays.size() && b < more.size(); ++b) moveKinds(more[b], rest, arrays[b]);
+    for (size_t b = 0; b < arrays.size() && b < more.size(); ++b)
+        moveKinds(more[b], rest, arrays[b]);
     return arrays;
 }
 
@@ -78,7 +81,8 @@ std::shared_ptr<FileLink> FileAddress::reach() const {
 }
 
 FieldContent::FieldContent(std::shared_ptr<const FieldMeta> field,
-                           const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas, FileAddress where)
+                           const std::vector<std::shared_ptr<const BlockMeta>>& blockMetas,
+                           FileAddress where)
     : meta(std::move(field)), address(std::move(where)), blocks(blockMetas.size()) {
     firstRow.push_back(0);
     for (size_t b = 0; b < blocks.size(); ++b) {

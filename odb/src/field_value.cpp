@@ -38,14 +38,19 @@ odb_SequenceFloat odb_FieldValue::data() const {
     const BlockData& block = blockOf(block_);
     if (block.isDouble()) odb_detail::throwWrongPrecision(true);
     const int width = block.meta->info.width;
-    return odb_SequenceFloat(keepOf(block), block.loaded(odb_detail::kValues).data.data() + static_cast<size_t>(row_) * width, width);
+    return odb_SequenceFloat(
+        keepOf(block),
+        block.loaded(odb_detail::kValues).data.data() + static_cast<size_t>(row_) * width, width);
 }
 
 odb_SequenceDouble odb_FieldValue::dataDouble() const {
     const BlockData& block = blockOf(block_);
     if (!block.isDouble()) odb_detail::throwWrongPrecision(false);
     const int width = block.meta->info.width;
-    return odb_SequenceDouble(keepOf(block), block.loaded(odb_detail::kValues).dataDouble.data() + static_cast<size_t>(row_) * width, width);
+    return odb_SequenceDouble(
+        keepOf(block),
+        block.loaded(odb_detail::kValues).dataDouble.data() + static_cast<size_t>(row_) * width,
+        width);
 }
 
 float odb_FieldValue::magnitude() const { return blockOf(block_).magnitude(row_); }
@@ -55,14 +60,28 @@ float odb_FieldValue::tresca() const {
 }
 float odb_FieldValue::press() const { return odb_detail::pressOf(blockOf(block_).tensor(row_)); }
 float odb_FieldValue::inv3() const { return solvedOf(block_, row_, odb_detail::kInv3); }
-float odb_FieldValue::maxPrincipal() const { return solvedOf(block_, row_, odb_detail::kMaxPrincipal); }
-float odb_FieldValue::midPrincipal() const { return solvedOf(block_, row_, odb_detail::kMidPrincipal); }
-float odb_FieldValue::minPrincipal() const { return solvedOf(block_, row_, odb_detail::kMinPrincipal); }
-float odb_FieldValue::maxInPlanePrincipal() const { return odb_detail::maxInPlaneOf(blockOf(block_).tensor(row_)); }
-float odb_FieldValue::minInPlanePrincipal() const { return odb_detail::minInPlaneOf(blockOf(block_).tensor(row_)); }
-float odb_FieldValue::outOfPlanePrincipal() const { return odb_detail::outOfPlaneOf(blockOf(block_).tensor(row_)); }
+float odb_FieldValue::maxPrincipal() const {
+    return solvedOf(block_, row_, odb_detail::kMaxPrincipal);
+}
+float odb_FieldValue::midPrincipal() const {
+    return solvedOf(block_, row_, odb_detail::kMidPrincipal);
+}
+float odb_FieldValue::minPrincipal() const {
+    return solvedOf(block_, row_, odb_detail::kMinPrincipal);
+}
+float odb_FieldValue::maxInPlanePrincipal() const {
+    return odb_detail::maxInPlaneOf(blockOf(block_).tensor(row_));
+}
+float odb_FieldValue::minInPlanePrincipal() const {
+    return odb_detail::minInPlaneOf(blockOf(block_).tensor(row_));
+}
+float odb_FieldValue::outOfPlanePrincipal() const {
+    return odb_detail::outOfPlaneOf(blockOf(block_).tensor(row_));
+}
 
-odb_String odb_FieldValue::baseElementType() const { return blockOf(block_).meta->info.baseElementType; }
+odb_String odb_FieldValue::baseElementType() const {
+    return blockOf(block_).meta->info.baseElementType;
+}
 
 odb_Enum::odb_ResultPositionEnum odb_FieldValue::position() const {
     return static_cast<odb_Enum::odb_ResultPositionEnum>(blockOf(block_).meta->info.position);

@@ -111,8 +111,8 @@ nanoseconds usedBy(clockid_t clock) {
 /// processor time (its clock runs no faster than the wall clock, the child
 /// having one thread), within 10 ms and kLongestWait.
 int waitMilliseconds(nanoseconds left) {
-    return static_cast<int>(std::clamp<long long>(duration_cast<milliseconds>(left).count(), 10,
-                                                  kLongestWait.count()));
+    return static_cast<int>(
+        std::clamp<long long>(duration_cast<milliseconds>(left).count(), 10, kLongestWait.count()));
 }
 
 /// Reads the child's pipe to its end, keeping the verdict without the
@@ -207,8 +207,8 @@ void runChecked(const std::string& path, const std::function<void(const Heartbea
         failDamaged(path, "reading its structure made no progress in " +
                               shown(checkLimits().processorTime) + " of processor time");
     if (ending == Ending::kTooLong)
-        failUnchecked(path, "the check of its structure took longer than " +
-                                shown(checkLimits().wallClock));
+        failUnchecked(
+            path, "the check of its structure took longer than " + shown(checkLimits().wallClock));
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && !verdict.empty() && verdict[0] == kFailed)
         throw odb_Exception(odb_String(verdict.c_str() + 1));
@@ -218,8 +218,7 @@ void runChecked(const std::string& path, const std::function<void(const Heartbea
 
 }  // namespace
 
-void runGuardedCheck(const std::string& path,
-                     const std::function<void(const Heartbeat&)>& check) {
+void runGuardedCheck(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return;
     if (!S_ISREG(status.st_mode))

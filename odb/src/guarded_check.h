@@ -56,7 +56,7 @@ void checkProgress();
 
 /// The limits of a check.
 struct CheckLimits {
-    std::chrono::seconds processorTime{10};  // of the child's own, without a heartbeat
+    std::chrono::seconds processorTime{10};    // of the child's own, without a heartbeat
     std::chrono::seconds wallClock{6 * 3600};  // in all, however the child is run
 };
 

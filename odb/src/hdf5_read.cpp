@@ -25,9 +25,7 @@ struct Source {
     DatatypeHandle type;
     DataspaceHandle space;
 
-    [[noreturn]] void fail(const std::string& problem) const {
-        failMember(file, member, problem);
-    }
+    [[noreturn]] void fail(const std::string& problem) const { failMember(file, member, problem); }
 
     H5T_class_t typeClass() const { return H5Tget_class(type.get()); }
 
@@ -49,8 +47,7 @@ struct Source {
     /// Raises unless this is a one-dimensional dataset.
     void expectOneDimension() const {
         const size_t rank = shape().size();
-        if (rank != 1)
-            fail("expected one dimension, found " + std::to_string(rank));
+        if (rank != 1) fail("expected one dimension, found " + std::to_string(rank));
     }
 
     /// Raises unless this holds exactly one value.
@@ -78,10 +75,9 @@ struct Source {
     /// Reads every value, converted to `memType`, in one call.
     void readInto(hid_t memType, void* buffer) const {
         if (count() == 0) return;
-        const herr_t status =
-            attribute.valid()
-                ? H5Aread(attribute.get(), memType, buffer)
-                : H5Dread(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer);
+        const herr_t status = attribute.valid() ? H5Aread(attribute.get(), memType, buffer)
+                                                : H5Dread(dataset.get(), memType, H5S_ALL, H5S_ALL,
+                                                          H5P_DEFAULT, buffer);
         if (status < 0) fail(kUnreadable);
     }
 
@@ -246,9 +242,7 @@ int GroupReader::repositorySize() const {
     return static_cast<int>(info.nlinks);
 }
 
-GroupReader GroupReader::repositoryMember(int index) const {
-    return group(repositoryName(index));
-}
+GroupReader GroupReader::repositoryMember(int index) const { return group(repositoryName(index)); }
 
 namespace {
 
@@ -273,12 +267,12 @@ std::string GroupReader::repositoryName(int index) const {
     // n members with distinct names lack one of "0" to "n-1" only when
     // another of them is named otherwise: that one is what is wrong.
     Misnamed misnamed{repositorySize(), {}};
-    if (H5Literate(handle_.get(), H5_INDEX_NAME, H5_ITER_INC, nullptr, findMisnamed,
-                   &misnamed) <= 0)
+    if (H5Literate(handle_.get(), H5_INDEX_NAME, H5_ITER_INC, nullptr, findMisnamed, &misnamed) <=
+        0)
         fail(path_, kUnreadable);
-    fail(layout::member(path_, misnamed.name),
-         "misnamed: the " + std::to_string(misnamed.size) + " members of " + path_ +
-             " must be named 0 to " + std::to_string(misnamed.size - 1));
+    fail(layout::member(path_, misnamed.name), "misnamed: the " + std::to_string(misnamed.size) +
+                                                   " members of " + path_ + " must be named 0 to " +
+                                                   std::to_string(misnamed.size - 1));
 }
 
 bool GroupReader::hasAttribute(const std::string& name) const {
@@ -349,7 +343,8 @@ std::vector<int> GroupReader::ints(const std::string& name) const {
 }
 
 void GroupReader::ints(const std::string& name, RawVector<int>& values) const {
-    values = readInts<RawVector<int>>(openVector(*this, openMember(name, H5Dopen2, "dataset"), name));
+    values =
+        readInts<RawVector<int>>(openVector(*this, openMember(name, H5Dopen2, "dataset"), name));
 }
 
 std::vector<long long> GroupReader::longs(const std::string& name) const {
@@ -384,8 +379,7 @@ GroupReader openReadOnly(const std::string& path, FileHandle& file) {
     quietHdf5();
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status))
-        throw odb_Exception(odb_String(path + ": no such file"));
+    if (!std::filesystem::exists(status)) throw odb_Exception(odb_String(path + ": no such file"));
     if (std::filesystem::is_directory(status))
         throw odb_Exception(odb_String(path + ": is a directory, not a database file"));
     if (H5Fis_hdf5(path.c_str()) <= 0)

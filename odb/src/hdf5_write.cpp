@@ -36,8 +36,8 @@ FixedStrings fixedStrings(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-GroupWriter::GroupWriter(const std::string& file, const WriteTrouble& trouble,
-                         GroupHandle handle, std::string path)
+GroupWriter::GroupWriter(const std::string& file, const WriteTrouble& trouble, GroupHandle handle,
+                         std::string path)
     : file_(file), trouble_(trouble), handle_(std::move(handle)), path_(std::move(path)) {}
 
 // The system's failure comes first: whatever the library made of it, the
@@ -55,12 +55,10 @@ GroupWriter GroupWriter::group(const std::string& name) const {
     return GroupWriter(file_, trouble_, std::move(handle), path);
 }
 
-GroupWriter GroupWriter::repositoryMember(int index) const {
-    return group(std::to_string(index));
-}
+GroupWriter GroupWriter::repositoryMember(int index) const { return group(std::to_string(index)); }
 
-void GroupWriter::attributeOf(const std::string& name, hid_t fileType, hid_t memType,
-                              long count, const void* values) const {
+void GroupWriter::attributeOf(const std::string& name, hid_t fileType, hid_t memType, long count,
+                              const void* values) const {
     const std::string member = layout::attribute(path_, name);
     const hsize_t size = count < 0 ? 1 : static_cast<hsize_t>(count);
     DataspaceHandle space(count < 0 ? H5Screate(H5S_SCALAR) : H5Screate_simple(1, &size, nullptr));
@@ -94,8 +92,7 @@ void GroupWriter::attribute(const std::string& name, const std::vector<double>& 
                 values.data());
 }
 
-void GroupWriter::attribute(const std::string& name,
-                            const std::vector<std::string>& values) const {
+void GroupWriter::attribute(const std::string& name, const std::vector<std::string>& values) const {
     const FixedStrings texts = fixedStrings(values);
     attributeOf(name, texts.type.get(), texts.type.get(), static_cast<long>(values.size()),
                 texts.bytes.data());
@@ -110,8 +107,9 @@ void GroupWriter::dataset(const std::string& name, const std::vector<hsize_t>& s
     check(space.valid() && dataset.valid(), member);
     hsize_t count = 1;
     for (hsize_t extent : shape) count *= extent;
-    check(count == 0 || H5Dwrite(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) >= 0,
-          member);
+    check(
+        count == 0 || H5Dwrite(dataset.get(), memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) >= 0,
+        member);
 }
 
 void GroupWriter::ints(const std::string& name, const std::vector<int>& values) const {

@@ -12,7 +12,8 @@ odb_String odb_HistoryOutput::name() const { return source_ ? source_->name : od
 odb_SequenceSequenceFloat odb_HistoryOutput::data() const {
     if (!source_) return odb_SequenceSequenceFloat();
     const odb_detail::FileAddress& at = source_->address;
-    std::vector<std::vector<float>> samples = at.reach()->file->readHistory(at.step, at.owner, at.index);
+    std::vector<std::vector<float>> samples =
+        at.reach()->file->readHistory(at.step, at.owner, at.index);
     std::vector<odb_SequenceFloat> sequences;
     sequences.reserve(samples.size());
     for (std::vector<float>& sample : samples) sequences.emplace_back(std::move(sample));

@@ -59,8 +59,8 @@ namespace odb_detail {
 
 void requireStarted(const std::string& path) {
     if (!started)
-        throw odb_Exception(odb_String("The output-database API is not started, so " + path +
-                                       " cannot be read"));
+        throw odb_Exception(
+            odb_String("The output-database API is not started, so " + path + " cannot be read"));
 }
 
 odb_Odb& openFromStorage(std::unique_ptr<StorageFile> file) {

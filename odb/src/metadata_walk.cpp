@@ -185,8 +185,7 @@ void MetadataWalk::attributes(hid_t id, const std::string& path, hsize_t count) 
     if (status < 0 || visit.visited != count) fail(path, kUnreadable);
 }
 
-herr_t MetadataWalk::visitAttribute(hid_t object, const char* name, const H5A_info_t*,
-                                    void* data) {
+herr_t MetadataWalk::visitAttribute(hid_t object, const char* name, const H5A_info_t*, void* data) {
     AttributeVisit& visit = *static_cast<AttributeVisit*>(data);
     if (visit.visited >= visit.limit) return -1;
     ++visit.visited;
@@ -199,8 +198,7 @@ herr_t MetadataWalk::visitAttribute(hid_t object, const char* name, const H5A_in
     return 0;
 }
 
-void MetadataWalk::attribute(hid_t object, const std::string& name,
-                             const std::string& member) {
+void MetadataWalk::attribute(hid_t object, const std::string& name, const std::string& member) {
     heartbeat_();
     if (H5Aexists(object, name.c_str()) <= 0) fail(member, kUnreadable);
     const AttributeHandle id(H5Aopen(object, name.c_str(), H5P_DEFAULT));
@@ -236,8 +234,8 @@ void MetadataWalk::dataset(hid_t id, const std::string& path) {
     if (layout != H5D_CONTIGUOUS && layout != H5D_COMPACT) fail(path, kUnreadable);
     const int external = H5Pget_external_count(creation.get());
     if (external != 0)
-        fail(path, std::string("has external storage (its values are in other files)") +
-                       kOnlyStoredHere);
+        fail(path,
+             std::string("has external storage (its values are in other files)") + kOnlyStoredHere);
     const hssize_t count = H5Sget_simple_extent_npoints(space.get());
     hsize_t declared = 0;
     if (!byteSize(count, type.get(), declared)) fail(path, kUnreadable);
@@ -250,8 +248,7 @@ void MetadataWalk::storage(hid_t id, const std::string& path, H5D_layout_t layou
                            hsize_t declared) {
     if (declared == 0) return;
     const hsize_t stored = H5Dget_storage_size(id);
-    if (stored < declared)
-        fail(path, declares(declared) + "stores only " + std::to_string(stored));
+    if (stored < declared) fail(path, declares(declared) + "stores only " + std::to_string(stored));
     if (layout != H5D_CONTIGUOUS) return;
     const haddr_t offset = H5Dget_offset(id);
     if (offset == HADDR_UNDEF || offset > fileSize_ || declared > fileSize_ - offset)

@@ -27,7 +27,8 @@ void addSets(odb_SetRepository& repository, const std::vector<odbw::Set>& sets, 
 // Members keep the instance they name; a member without one stands for every
 // instance of `partInstances` (a part's set).
 void addSets(odb_DiscreteEntity& owner, const std::vector<odbw::Set>& elementSets,
-             const std::vector<odbw::Set>& nodeSets, const std::vector<std::string>& partInstances) {
+             const std::vector<odbw::Set>& nodeSets,
+             const std::vector<std::string>& partInstances) {
     addSets(owner.elementSets(), elementSets, true, partInstances);
     addSets(owner.nodeSets(), nodeSets, false, partInstances);
 }
@@ -47,7 +48,8 @@ void buildAssembly(const DatabaseInfo& info, OdbData& odb) {
         odb_Instance instance;
         instance.setName(stored.name);
         instance.setPartName(stored.part);
-        addSets(instance, ownSets(stored.elementSets, stored.name), ownSets(stored.nodeSets, stored.name), {});
+        addSets(instance, ownSets(stored.elementSets, stored.name),
+                ownSets(stored.nodeSets, stored.name), {});
         odb.assembly.instances().add(stored.name, std::move(instance));
     }
 }
@@ -63,7 +65,8 @@ void buildParts(const DatabaseInfo& info, OdbData& odb) {
     for (const odbw::Part& stored : info.parts) {
         odb_Part part;
         part.setName(stored.name);
-        addSets(part, stored.elementSets, stored.nodeSets, instancesOfPart(info.assembly, stored.name));
+        addSets(part, stored.elementSets, stored.nodeSets,
+                instancesOfPart(info.assembly, stored.name));
         odb.parts.add(stored.name, std::move(part));
     }
 }
@@ -83,7 +86,8 @@ std::shared_ptr<const FieldMeta> fieldMetaOf(const FieldInfo& info) {
     meta->type = static_cast<odb_Enum::odb_DataTypeEnum>(info.type);
     meta->componentLabels = stringsOf(info.componentLabels);
     std::vector<odb_Enum::odb_InvariantEnum> invariants;
-    for (int code : info.validInvariants) invariants.push_back(static_cast<odb_Enum::odb_InvariantEnum>(code));
+    for (int code : info.validInvariants)
+        invariants.push_back(static_cast<odb_Enum::odb_InvariantEnum>(code));
     meta->validInvariants = odb_SequenceInvariant(std::move(invariants));
     meta->isComplex = info.isComplex;
     std::vector<odb_FieldLocation> locations;
@@ -112,7 +116,8 @@ odb_HistoryRegion regionOf(const HistoryRegionInfo& info, const FileAddress& reg
     odb_HistoryRegion region;
     region.setDescription(info.description);
     const odbw::HistoryPoint& point = info.point;
-    region.setHistoryPoint(odb_HistoryPoint(point.node, point.element, point.ipNumber, point.sectionPoint,
+    region.setHistoryPoint(odb_HistoryPoint(point.node, point.element, point.ipNumber,
+                                            point.sectionPoint,
                                             setOf(point.regionSet, true, {}, {})));
     for (size_t o = 0; o < info.outputNames.size(); ++o) {
         auto source = std::make_shared<HistoryOutputSource>();
@@ -134,7 +139,8 @@ odb_Step stepOf(const StepInfo& info, const FileAddress& stepAddress) {
     FileAddress address = stepAddress;
     for (size_t r = 0; r < info.historyRegions.size(); ++r) {
         address.owner = static_cast<int>(r);
-        step->historyRegions.add(info.historyRegions[r].name, regionOf(info.historyRegions[r], address));
+        step->historyRegions.add(info.historyRegions[r].name,
+                                 regionOf(info.historyRegions[r], address));
     }
     std::vector<odb_Frame> frames;
     for (size_t f = 0; f < info.frames.size(); ++f) {

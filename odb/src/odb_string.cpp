@@ -8,7 +8,8 @@ odb_String::odb_String(int number) : text_(std::to_string(number)) {}
 
 int odb_String::Find(const odb_String& part, int start) const {
     if (start < 0) start = 0;
-    const std::string::size_type at = text_.find(part.text_, static_cast<std::string::size_type>(start));
+    const std::string::size_type at =
+        text_.find(part.text_, static_cast<std::string::size_type>(start));
     return at == std::string::npos ? Length() : static_cast<int>(at);
 }
 

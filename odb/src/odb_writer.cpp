@@ -63,10 +63,9 @@ private:
 
 void writeOdb(const std::string& path, const Database& database, int version) {
     if (version != kCurrentVersion && version != kOlderVersion)
-        throw odb_Exception(odb_String(path + ": cannot write format version " +
-                                       std::to_string(version) + ", only versions " +
-                                       std::to_string(kOlderVersion) + " and " +
-                                       std::to_string(kCurrentVersion)));
+        throw odb_Exception(odb_String(
+            path + ": cannot write format version " + std::to_string(version) + ", only versions " +
+            std::to_string(kOlderVersion) + " and " + std::to_string(kCurrentVersion)));
     const odb_detail::DatabaseInfo info = odb_detail::describe(database);
     odb_detail::checkStructure(path, info);
     DatabaseArrays arrays(path, database);

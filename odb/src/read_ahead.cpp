@@ -54,7 +54,8 @@ void ReadAhead::startAfter(const StorageFile& file, const FieldIndex& after) {
     try {
         worker_ = std::thread([this, &file, next] {
             try {
-                arrays_ = file.readField(next.step, next.frame, next.field, kValues);  // the labels when asked
+                arrays_ = file.readField(next.step, next.frame, next.field,
+                                         kValues);  // the labels when asked
             } catch (...) {
                 failure_ = std::current_exception();
             }

@@ -26,7 +26,8 @@ int coreCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-void forEachRowRange(std::int64_t rows, const std::function<void(std::int64_t, std::int64_t)>& work) {
+void forEachRowRange(std::int64_t rows,
+                     const std::function<void(std::int64_t, std::int64_t)>& work) {
     const std::int64_t workers = std::min<std::int64_t>(coreCount(), rows / kRowsPerWorker);
     if (workers <= 1) {
         work(0, rows);

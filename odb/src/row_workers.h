@@ -16,7 +16,8 @@ int coreCount();
 /// Calls `work(first, end)` on ranges that cover rows 0 to `rows` - 1 once,
 /// on up to coreCount() threads, the caller's among them; returns when all
 /// are done. Few rows, or one core, run in the caller alone.
-void forEachRowRange(std::int64_t rows, const std::function<void(std::int64_t, std::int64_t)>& work);
+void forEachRowRange(std::int64_t rows,
+                     const std::function<void(std::int64_t, std::int64_t)>& work);
 
 }  // namespace odb_detail
 

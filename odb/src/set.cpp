@@ -13,6 +13,7 @@ const std::shared_ptr<const odb_detail::SetData>& noMembers() {
 
 odb_Set::odb_Set() : data_(noMembers()) {}
 
-odb_Set::odb_Set(std::shared_ptr<const odb_detail::SetData> data) : data_(data ? std::move(data) : noMembers()) {}
+odb_Set::odb_Set(std::shared_ptr<const odb_detail::SetData> data)
+    : data_(data ? std::move(data) : noMembers()) {}
 
 odb_String odb_Set::name() const { return data_->name; }

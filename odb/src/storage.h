@@ -17,9 +17,9 @@ namespace odb_detail {
 /// A block as known from the open: its layout, and its type and labels
 /// resolved against the field output's.
 struct BlockInfo : odbw::BlockLayout {
-    int type = 2;                          // the field output's when the file has none
+    int type = 2;                              // the field output's when the file has none
     std::vector<std::string> componentLabels;  // resolved likewise
-    bool hasElementLabels = false;         // then also one integration point per row
+    bool hasElementLabels = false;             // then also one integration point per row
     bool hasNodeLabels = false;
 };
 

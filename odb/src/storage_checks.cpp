@@ -202,8 +202,9 @@ void StructureChecker::texts(const std::string& member,
 
 void StructureChecker::code(const std::string& member, int value, bool (*known)(int),
                             const char* what) const {
-    if (!known(value)) failMember(file_, member, "unknown " + std::string(what) + " code " +
-                                                     std::to_string(value));
+    if (!known(value))
+        failMember(file_, member,
+                   "unknown " + std::string(what) + " code " + std::to_string(value));
 }
 
 void StructureChecker::codes(const std::string& member, const std::vector<int>& values,

@@ -17,8 +17,14 @@ BlockInfo describe(const odbw::Block& block, const odbw::FieldOutput& field) {
 }
 
 FieldInfo describe(const odbw::FieldOutput& field) {
-    FieldInfo info{field.name,           field.description, field.type, field.componentLabels,
-                   field.validInvariants, field.isComplex,   field.locations, {}};
+    FieldInfo info{field.name,
+                   field.description,
+                   field.type,
+                   field.componentLabels,
+                   field.validInvariants,
+                   field.isComplex,
+                   field.locations,
+                   {}};
     for (const odbw::Block& block : field.blocks) info.blocks.push_back(describe(block, field));
     return info;
 }

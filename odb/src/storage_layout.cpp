@@ -24,9 +24,7 @@ std::string attribute(const std::string& path, const std::string& name) {
     return path + "@" + name;
 }
 
-std::string stepPath(int step) {
-    return member(member("/", kSteps), step);
-}
+std::string stepPath(int step) { return member(member("/", kSteps), step); }
 
 std::string regionPath(int step, int region) {
     return member(member(stepPath(step), kHistoryRegions), region);

@@ -34,8 +34,7 @@ auto readRepository(const GroupReader& owner, const char* name, Read read)
 
 /// Raises unless `offsets` cut `values` values into consecutive slices: they
 /// start at 0, never decrease and end at `values`.
-void checkOffsets(const GroupReader& group, const std::vector<long long>& offsets,
-                  size_t values) {
+void checkOffsets(const GroupReader& group, const std::vector<long long>& offsets, size_t values) {
     const std::string path = member(group.path(), layout::kOffsets);
     if (offsets.empty()) failMember(group.file(), path, "expected at least one value, found 0");
     if (offsets.front() != 0)
@@ -213,8 +212,8 @@ void checkDataShape(const GroupReader& group, const Shape& shape, size_t found,
                               shape[1] != static_cast<hsize_t>(block.width)))
         failMember(group.file(), path,
                    "expected " + std::to_string(block.length) + " rows of " +
-                       std::to_string(block.width) + " values, found " +
-                       std::to_string(shape[0]) + " rows of " + std::to_string(shape[1]));
+                       std::to_string(block.width) + " values, found " + std::to_string(shape[0]) +
+                       " rows of " + std::to_string(shape[1]));
 }
 
 /// A per-row label array: one value for each of the block's rows.
@@ -227,8 +226,9 @@ void readRowLabels(const GroupReader& group, const char* name, int length, RawVe
 BlockArrays readBlockArrays(const GroupReader& group, const BlockInfo& block, unsigned kinds) {
     BlockArrays arrays;
     if (kinds & kValues) {
-        const Shape shape = block.precision == 0 ? group.singleData(layout::kData, arrays.data)
-                                                 : group.doubleData(layout::kData, arrays.dataDouble);
+        const Shape shape = block.precision == 0
+                                ? group.singleData(layout::kData, arrays.data)
+                                : group.doubleData(layout::kData, arrays.dataDouble);
         checkDataShape(group, shape, arrays.data.size() + arrays.dataDouble.size(), block);
     }
     if (block.hasElementLabels && (kinds & kElementLabels))
@@ -265,7 +265,9 @@ std::vector<std::vector<float>> readSampleDatasets(const GroupReader& group) {
 class Hdf5StorageFile final : public StorageFile {
 public:
     Hdf5StorageFile(std::string path, FileHandle file, int version, DatabaseInfo info)
-        : path_(std::move(path)), file_(std::move(file)), version_(version),
+        : path_(std::move(path)),
+          file_(std::move(file)),
+          version_(version),
           info_(std::move(info)) {}
 
     const std::string& path() const override { return path_; }
@@ -304,8 +306,7 @@ private:
     const FieldInfo& fieldInfo(int step, int frame, int field) const {
         if (!within(step, info_.steps) || !within(frame, info_.steps[step].frames) ||
             !within(field, info_.steps[step].frames[frame].fieldOutputs))
-            failMember(path_, layout::fieldOutputPath(step, frame, field),
-                       "no such field output");
+            failMember(path_, layout::fieldOutputPath(step, frame, field), "no such field output");
         return info_.steps[step].frames[frame].fieldOutputs[field];
     }
 
@@ -326,10 +327,10 @@ std::unique_ptr<StorageFile> read(const std::string& path, bool olderToo) {
     const GroupReader root = openReadOnly(path, file);
     const int version = readVersion(root);
     if (version != odbw::kCurrentVersion && !olderToo)
-        throw odb_Exception(odb_String(
-            path + ": the database is of format version " + std::to_string(version) +
-            ", older than version " + std::to_string(odbw::kCurrentVersion) +
-            " that this program reads; upgrade it first (upgradeOdb)"));
+        throw odb_Exception(odb_String(path + ": the database is of format version " +
+                                       std::to_string(version) + ", older than version " +
+                                       std::to_string(odbw::kCurrentVersion) +
+                                       " that this program reads; upgrade it first (upgradeOdb)"));
     DatabaseInfo info = readStructure(root);
     return std::make_unique<Hdf5StorageFile>(path, std::move(file), version, std::move(info));
 }
@@ -366,12 +367,8 @@ int storageVersion(const std::string& path) {
     return readVersionOf(path);
 }
 
-std::unique_ptr<StorageFile> openStorage(const std::string& path) {
-    return open(path, false);
-}
+std::unique_ptr<StorageFile> openStorage(const std::string& path) { return open(path, false); }
 
-std::unique_ptr<StorageFile> openAnyVersion(const std::string& path) {
-    return open(path, true);
-}
+std::unique_ptr<StorageFile> openAnyVersion(const std::string& path) { return open(path, true); }
 
 }  // namespace odb_detail

@@ -21,7 +21,8 @@ odbw::Block toBlock(const BlockInfo& info, BlockArrays arrays, const FieldInfo& 
     block.data.assign(arrays.data.begin(), arrays.data.end());
     block.dataDouble.assign(arrays.dataDouble.begin(), arrays.dataDouble.end());
     block.elementLabels.assign(arrays.elementLabels.begin(), arrays.elementLabels.end());
-    block.integrationPoints.assign(arrays.integrationPoints.begin(), arrays.integrationPoints.end());
+    block.integrationPoints.assign(arrays.integrationPoints.begin(),
+                                   arrays.integrationPoints.end());
     block.nodeLabels.assign(arrays.nodeLabels.begin(), arrays.nodeLabels.end());
     return block;
 }
@@ -34,10 +35,9 @@ public:
     const odbw::FieldOutput& fieldOutput(int step, int frame, int field) override {
         const FieldInfo& info = file_.structure().steps[step].frames[frame].fieldOutputs[field];
         // The previous field output's arrays go before the next one's come.
-        field_ = odbw::FieldOutput{info.name,           info.description,
-                                   info.type,           info.componentLabels,
-                                   info.validInvariants, info.isComplex,
-                                   info.locations,      {}};
+        field_ = odbw::FieldOutput{
+            info.name,      info.description, info.type, info.componentLabels, info.validInvariants,
+            info.isComplex, info.locations,   {}};
         std::vector<BlockArrays> arrays = file_.readField(step, frame, field);
         for (size_t b = 0; b < info.blocks.size(); ++b)
             field_.blocks.push_back(toBlock(info.blocks[b], std::move(arrays[b]), info));

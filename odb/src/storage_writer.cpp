@@ -88,8 +88,7 @@ void writeFieldOutput(const GroupWriter& group, const odbw::FieldOutput& field) 
     writeRepository(group, layout::kBlocks, field.blocks, writeBlock);
 }
 
-void writeHistoryOutput(const GroupWriter& group, const odbw::HistoryOutput& output,
-                        int version) {
+void writeHistoryOutput(const GroupWriter& group, const odbw::HistoryOutput& output, int version) {
     group.attribute(layout::kName, output.name);
     if (version == odbw::kOlderVersion) {
         const GroupWriter samples = group.group(layout::kSamples);

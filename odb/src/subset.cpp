@@ -28,14 +28,18 @@ std::unique_ptr<RowIndex> buildIndex(const FieldContent& content, bool byElement
         const RawVector<int>* labels = labelsOf(content.blocks[b], byElement);
         if (!labels) continue;
         const std::string& name = content.blocks[b].meta->info.instance;
-        const int instance = index->instances.try_emplace(name, static_cast<int>(index->instances.size())).first->second;
+        const int instance =
+            index->instances.try_emplace(name, static_cast<int>(index->instances.size()))
+                .first->second;
         for (size_t r = 0; r < labels->size(); ++r) {
             if (r == 0 || (*labels)[r] != (*labels)[r - 1])
-                index->runs.push_back({keyOf(instance, (*labels)[r]), rowRef(b, static_cast<int>(r)), 0});
+                index->runs.push_back(
+                    {keyOf(instance, (*labels)[r]), rowRef(b, static_cast<int>(r)), 0});
             ++index->runs.back().count;
         }
     }
-    if (!std::is_sorted(index->runs.begin(), index->runs.end())) std::sort(index->runs.begin(), index->runs.end());
+    if (!std::is_sorted(index->runs.begin(), index->runs.end()))
+        std::sort(index->runs.begin(), index->runs.end());
     index->runs.shrink_to_fit();
     return index;
 }
@@ -78,9 +82,11 @@ std::vector<RowRef> matchingRows(const FieldContent& content, const SetData& set
     const RowIndex& index = content.index(set.elementSet);
     std::vector<RowRef> rows;
     for (const odbw::SetMember& member : set.members) {
-        if (!member.instance.empty()) collect(index, member.instance, member.labels, rows);
+        if (!member.instance.empty())
+            collect(index, member.instance, member.labels, rows);
         else
-            for (const std::string& instance : set.partInstances) collect(index, instance, member.labels, rows);
+            for (const std::string& instance : set.partInstances)
+                collect(index, instance, member.labels, rows);
     }
     if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -101,8 +107,8 @@ int elementRuns(const RawVector<int>& labels) {
 }
 
 // Copies rows [begin, end) of the subset, all of `block`, into a block of their own.
-std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, const RowRef* begin, const RowRef* end,
-                                               BlockArrays& out) {
+std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, const RowRef* begin,
+                                               const RowRef* end, BlockArrays& out) {
     const BlockInfo& info = block.meta->info;
     const BlockArrays& in = block.loaded(kEveryArray);
     const size_t width = static_cast<size_t>(info.width);
@@ -122,7 +128,8 @@ std::shared_ptr<const BlockMeta> restrictBlock(const BlockData& block, const Row
             out.dataDouble.insert(out.dataDouble.end(), in.dataDouble.begin() + row * width,
                                   in.dataDouble.begin() + (row + 1) * width);
         else
-            out.data.insert(out.data.end(), in.data.begin() + row * width, in.data.begin() + (row + 1) * width);
+            out.data.insert(out.data.end(), in.data.begin() + row * width,
+                            in.data.begin() + (row + 1) * width);
         if (info.hasElementLabels) {
             out.elementLabels.push_back(in.elementLabels[row]);
             out.integrationPoints.push_back(in.integrationPoints[row]);
@@ -182,7 +189,8 @@ odb_FieldOutput odb_FieldOutput::getSubset(const odb_Set& set) const {
     const odb_detail::FieldSource& source = odb_detail::sourceOrEmpty(source_);
     auto subset = std::make_shared<odb_detail::FieldSource>();
     subset->meta = source.meta;
-    subset->within = source_ ? source_ : std::shared_ptr<const odb_detail::FieldSource>(source_, &source);
+    subset->within =
+        source_ ? source_ : std::shared_ptr<const odb_detail::FieldSource>(source_, &source);
     subset->set = std::make_shared<const odb_detail::SetData>(set.members());
     return odb_FieldOutput(std::move(subset));
 }

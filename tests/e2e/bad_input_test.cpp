@@ -52,7 +52,8 @@ void writeWithH5py(const ScratchDir& dir, const std::string& breach = "") {
 }
 
 /// Writes the small model as "model.odb" in `version`, then damages it.
-void writeDamaged(const ScratchDir& dir, int version, const std::function<void(Hdf5Tamper&)>& damage) {
+void writeDamaged(const ScratchDir& dir, int version,
+                  const std::function<void(Hdf5Tamper&)>& damage) {
     dir.writeDatabase("model.odb", smallModel(), version);
     Hdf5Tamper tamper(dir.file("model.odb"));
     damage(tamper);
@@ -97,12 +98,14 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
          "damaged or truncated database file"},
         {"of the older version, a member missing",
          [](const ScratchDir& d) {
-             writeDamaged(d, odbw::kOlderVersion, [](Hdf5Tamper& t) { t.remove("/steps/0/frames"); });
+             writeDamaged(d, odbw::kOlderVersion,
+                          [](Hdf5Tamper& t) { t.remove("/steps/0/frames"); });
          },
          "/steps/0/frames: missing"},
         {"a member missing",
          [](const ScratchDir& d) {
-             writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) { t.remove("/steps/0/frames"); });
+             writeDamaged(d, odbw::kCurrentVersion,
+                          [](Hdf5Tamper& t) { t.remove("/steps/0/frames"); });
          },
          "/steps/0/frames: missing"},
         {"a set's labels of the wrong shape",
@@ -166,8 +169,8 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
         {"a set's labels stored in another file",
          [](const ScratchDir& d) {
              writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
-                 t.setStoredDataset("/assembly/elementSets/0/labels", {1},
-                                    DatasetStorage::external, "/etc/passwd");
+                 t.setStoredDataset("/assembly/elementSets/0/labels", {1}, DatasetStorage::external,
+                                    "/etc/passwd");
              });
          },
          "/assembly/elementSets/0/labels: has external storage (its values are in other "
@@ -176,8 +179,8 @@ TEST(BadInputTest, UnopenableDatabaseIsReportedAndEarlierResultsStay) {
         {"a set's labels mapped from themselves",
          [](const ScratchDir& d) {
              writeDamaged(d, odbw::kCurrentVersion, [](Hdf5Tamper& t) {
-                 t.setStoredDataset("/assembly/elementSets/0/labels", {1},
-                                    DatasetStorage::virtual_, "/assembly/elementSets/0/labels");
+                 t.setStoredDataset("/assembly/elementSets/0/labels", {1}, DatasetStorage::virtual_,
+                                    "/assembly/elementSets/0/labels");
              });
          },
          "/assembly/elementSets/0/labels: is a virtual dataset (its values come from other "
@@ -242,7 +245,10 @@ TEST(BadInputTest, DamageFoundByTheDamageLoopNeverCrashes) {
 // The reader never rejects a configuration: whatever the bytes, the keywords
 // it finds decide, and the run completes.
 TEST(BadInputTest, ConfigurationOfAnyContentLetsTheRunComplete) {
-    const std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\r\n\x80\x81", 16);
+    const std::string binary(
+        "\x7f"
+        "ELF\x02\x01\x01\0\0\0\xff\xfe\r\n\x80\x81",
+        16);
     struct Case {
         const char* what;
         std::string text;
@@ -288,7 +294,8 @@ TEST(BadInputTest, ConfigurationThatCantBeReadStopsTheRun) {
         {"a directory",
          [](const ScratchDir& d) { std::filesystem::create_directory(d.file("config.txt")); },
          kUnreadable},
-        {"a FIFO", [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("config.txt").c_str(), 0644), 0); },
+        {"a FIFO",
+         [](const ScratchDir& d) { ASSERT_EQ(mkfifo(d.file("config.txt").c_str(), 0644), 0); },
          kUnreadable},
         {"a socket",
          [](const ScratchDir& d) {
@@ -304,11 +311,14 @@ TEST(BadInputTest, ConfigurationThatCantBeReadStopsTheRun) {
          },
          kUnreadable},
         {"a link to a device without end",
-         [](const ScratchDir& d) { std::filesystem::create_symlink("/dev/zero", d.file("config.txt")); },
+         [](const ScratchDir& d) {
+             std::filesystem::create_symlink("/dev/zero", d.file("config.txt"));
+         },
          kUnreadable},
         {"one byte beyond 16 MiB",
          [](const ScratchDir& d) {
-             d.write("config.txt", configText({"EXTRACT_MASS"}) + std::string((16 << 20) - 28, 'x'));
+             d.write("config.txt",
+                     configText({"EXTRACT_MASS"}) + std::string((16 << 20) - 28, 'x'));
          },
          "**ERROR** configuration file config.txt is larger than 16 MiB\n"},
     };
@@ -324,7 +334,8 @@ TEST(BadInputTest, ConfigurationThatCantBeReadStopsTheRun) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(dir.read("params.txt"), kEarlierResults);
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"config.txt", "model.odb", "params.txt"}));
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"config.txt", "model.odb", "params.txt"}));
     }
 }
 
@@ -349,7 +360,8 @@ TEST(BadInputTest, ConfigurationWithoutReadPermissionStopsTheRun) {
 std::vector<std::pair<std::string, std::string>> snapshot(const ScratchDir& dir) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : dir.entries())
-        files.emplace_back(name, std::filesystem::is_regular_file(dir.file(name)) ? dir.read(name) : "");
+        files.emplace_back(name,
+                           std::filesystem::is_regular_file(dir.file(name)) ? dir.read(name) : "");
     return files;
 }
 
@@ -361,7 +373,8 @@ TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
     const std::string upgraded = "**ERROR** upgraded database upgradedOdb.odb would overwrite the ";
     const std::string partialTaken =
         "upgradedOdb.odb.partial: already exists; the copy is written only into a new file of "
-        "this name (move it away)" + std::string(kFailureReport);
+        "this name (move it away)" +
+        std::string(kFailureReport);
     struct Case {
         const char* what;
         std::function<void(const ScratchDir&)> make;  // besides "config.txt"
@@ -413,20 +426,23 @@ TEST(BadInputTest, OutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
          [](const ScratchDir& d) {
              d.writeDatabase("upgradedOdb.odb.partial", smallModel(), odbw::kOlderVersion);
          },
-         {"-odb", "upgradedOdb.odb.partial", "-config", "config.txt"}, partialTaken},
+         {"-odb", "upgradedOdb.odb.partial", "-config", "config.txt"},
+         partialTaken},
         {"the upgrade's temporary name a link to another file",
          [](const ScratchDir& d) {
              d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
              d.write("victim.txt", "someone's file\n");
              std::filesystem::create_symlink("victim.txt", d.file("upgradedOdb.odb.partial"));
          },
-         {"-odb", "model.odb", "-config", "config.txt"}, partialTaken},
+         {"-odb", "model.odb", "-config", "config.txt"},
+         partialTaken},
         {"the upgrade's temporary name a link to nowhere",
          [](const ScratchDir& d) {
              d.writeDatabase("model.odb", smallModel(), odbw::kOlderVersion);
              std::filesystem::create_symlink("nowhere/file", d.file("upgradedOdb.odb.partial"));
          },
-         {"-odb", "model.odb", "-config", "config.txt"}, partialTaken},
+         {"-odb", "model.odb", "-config", "config.txt"},
+         partialTaken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -464,12 +480,15 @@ TEST(BadInputTest, OddCommandLineElements) {
         int status;
     } cases[] = {
         {{"", "-o", "", "-c", "config.txt"},
-         "**ERROR** output database  .odb does not exist\n\n", 1},
+         "**ERROR** output database  .odb does not exist\n\n",
+         1},
         {{"-o", "model.odb", "-c", ""}, "**ERROR** configuration file  does not exist\n\n", 1},
         {{"-o", longName, "-c", "config.txt"},
-         "**ERROR** output database  " + longName + ".odb does not exist\n\n", 1},
+         "**ERROR** output database  " + longName + ".odb does not exist\n\n",
+         1},
         {{"-o", "model.odb", "-c", "config.txt", "-e", ""},
-         "An assembly level elset  does not exist in the output database :fields\n", 1},
+         "An assembly level elset  does not exist in the output database :fields\n",
+         1},
     };
     for (const Case& c : cases) {
         std::string label;

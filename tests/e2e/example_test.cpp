@@ -19,18 +19,18 @@ TEST(Example, RunsToCompletionWithLinesOfEveryKind) {
 
     const std::string params = "\n" + dir.read("params.txt");
     for (const char* key : {
-             "Step_1__Mass\t",                                  // mass properties
+             "Step_1__Mass\t",  // mass properties
              "Step_2__InertiaOrigin\t",
-             "Step_1__History__ALLIE\t",                        // history, assembly point
-             "Step_1__History_Max__U1_44\t",                    // history, node point
-             "Step_1__Frame_2__S__mises__enggmax\t",            // whole model, tensor
-             "Step_1__Frame_2__U__mag__enggmin\t",              // whole model, vector
-             "Step_2__Frame_1__EVOL__max\t",                    // whole model, scalar
-             "Step_1__Frame_2__ALL_ELEMENTS__S__mises__max\t",  // assembly element set
-             "Step_1__Frame_2__ALL_ELEMENTS__S__tresca__max\t", // stress invariants
-             "Step_1__Frame_2__SUPPORT__U__mag__max\t",         // assembly node set
-             "Step_1__Frame_2__PLATE_1_MIDDLE__EVOL__min\t",    // instance set
-             "Step_1__Frame_2__PLATE_TIP__U__mag__max\t",       // part set
+             "Step_1__History__ALLIE\t",                         // history, assembly point
+             "Step_1__History_Max__U1_44\t",                     // history, node point
+             "Step_1__Frame_2__S__mises__enggmax\t",             // whole model, tensor
+             "Step_1__Frame_2__U__mag__enggmin\t",               // whole model, vector
+             "Step_2__Frame_1__EVOL__max\t",                     // whole model, scalar
+             "Step_1__Frame_2__ALL_ELEMENTS__S__mises__max\t",   // assembly element set
+             "Step_1__Frame_2__ALL_ELEMENTS__S__tresca__max\t",  // stress invariants
+             "Step_1__Frame_2__SUPPORT__U__mag__max\t",          // assembly node set
+             "Step_1__Frame_2__PLATE_1_MIDDLE__EVOL__min\t",     // instance set
+             "Step_1__Frame_2__PLATE_TIP__U__mag__max\t",        // part set
          })
         EXPECT_NE(std::string::npos, params.find(std::string("\n") + key)) << key;
 }

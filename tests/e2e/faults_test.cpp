@@ -1,7 +1,7 @@
 // Faults during a run: field data that can't be read in the middle of a
 // frame, a run killed in the middle of the walk, a second run in the same
-// working directory, and a working directory the program may not write to. Whatever happens, every line in "params.txt" is
-// complete and "paramsdone.txt" stands only beside complete results.
+// working directory, and a working directory the program may not write to. Whatever happens, every
+// line in "params.txt" is complete and "paramsdone.txt" stands only beside complete results.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -75,15 +75,21 @@ TEST(FaultsTest, UnreadableDataEndsTheRunWhereTheWalkMeetsIt) {
         std::string params;
     } cases[] = {
         {"field data of the wrong shape",
-         [&](Hdf5Tamper& t) { t.setDataset(block + "/data", H5T_IEEE_F32LE, {1, 2}, {1, 2}); },
+         [&](Hdf5Tamper& t) {
+             t.setDataset(block + "/data", H5T_IEEE_F32LE, {1, 2}, {1, 2});
+         },
          block + "/data: expected 2 rows of 1 values, found 1 rows of 2", beforeB},
         {"element labels that disagree with the rows",
-         [&](Hdf5Tamper& t) { t.setDataset(block + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3}); },
+         [&](Hdf5Tamper& t) {
+             t.setDataset(block + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3});
+         },
          block + "/elementLabels: expected 2 values (length 2), found 3", beforeB},
         {"field data missing", [&](Hdf5Tamper& t) { t.remove(block + "/data"); },
          block + "/data: missing", beforeB},
         {"history samples beyond the values",
-         [&](Hdf5Tamper& t) { t.setDataset(output + "/offsets", H5T_STD_I64LE, {3}, {0, 2, 9}); },
+         [&](Hdf5Tamper& t) {
+             t.setDataset(output + "/offsets", H5T_STD_I64LE, {3}, {0, 2, 9});
+         },
          output + "/offsets: offset 9 at index 2 is out of range (2 to 4)", massLine},
     };
     for (const Case& c : cases) {
@@ -110,7 +116,8 @@ TEST(FaultsTest, UnreadableDataEndsTheRunWhereTheWalkMeetsIt) {
 odbw::Database manySetsModel(int elements) {
     std::vector<double> values;
     for (int e = 0; e < elements; ++e) values.push_back(e);
-    odbw::Database db = oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, values, 0, elements)})});
+    odbw::Database db =
+        oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, values, 0, elements)})});
     for (int increment = 2; increment <= 4; ++increment) {
         db.steps[0].frames.push_back(db.steps[0].frames[0]);
         db.steps[0].frames.back().incrementNumber = increment;
@@ -291,7 +298,7 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         const char* what;
         int version;
         bool earlierResults;
-        std::string err;         // the report, unless it is of a result file:
+        std::string err;                   // the report, unless it is of a result file:
         const char* resultFile = nullptr;  // the one that could not be
         const char* failure = nullptr;     // written or removed
     } cases[] = {
@@ -326,8 +333,8 @@ TEST(FaultsTest, ReadOnlyWorkingDirectoryFailsTheRunAndKeepsEarlierResults) {
         const size_t named = err.find("{dir}");
         if (named != std::string::npos)
             err.replace(named, 5, std::filesystem::canonical(dir.path()).string());
-        EXPECT_EQ(run.err, c.resultFile ? resultFileFailure(dir, c.resultFile, c.failure, EACCES)
-                                        : err);
+        EXPECT_EQ(run.err,
+                  c.resultFile ? resultFileFailure(dir, c.resultFile, c.failure, EACCES) : err);
         EXPECT_EQ(dir.entries(), before);
         if (c.earlierResults) {
             EXPECT_EQ(dir.read("params.txt"), "old results\n");

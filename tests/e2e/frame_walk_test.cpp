@@ -85,8 +85,8 @@ TEST(FrameWalkTest, KeysCarryTheFramesIncrementNumberNotItsPosition) {
     for (const char* increment : {"7", "3"})
         for (const char* set : {"", "__E1"})
             for (const char* statistic : {"max", "min"})
-                expected += std::string("Step_1__Frame_") + increment + set + "__A__" + statistic +
-                            "\t0\n";
+                expected +=
+                    std::string("Step_1__Frame_") + increment + set + "__A__" + statistic + "\t0\n";
     EXPECT_EQ(paramsOf(database, {"EXTRACT_ALL", "EXTRACT_FIELD_SETS", "DO_NOT_COMPUTE_VALUES"}),
               expected);
 }
@@ -109,8 +109,7 @@ TEST(FrameWalkTest, FrameWithoutFieldOutputsWritesOnlyItsProgressLine) {
 TEST(FrameWalkTest, ReleaseElementFaceOutputGetsNoSetPasses) {
     odbw::FieldOutput face = elementNodalField("C");
     face.locations = {3, 5, 2};  // the face position need not come first
-    const odbw::Database database =
-        databaseWithSets({face, elementNodalField("A")});
+    const odbw::Database database = databaseWithSets({face, elementNodalField("A")});
     const std::string faceLines =
         kSkipsSetsOfElementFaceFields ? zeroLines("C", {""}) : zeroLines("C", kEverySet);
     EXPECT_EQ(paramsOf(database, {"EXTRACT_ALL", "EXTRACT_FIELD_SETS", "DO_NOT_COMPUTE_VALUES"}),
@@ -152,9 +151,8 @@ TEST(FrameWalkTest, SetsNamingWarningsOrInformationCarryNoLines) {
 /// Scalar field outputs of one value each, one per description.
 odbw::Database describedFields() {
     const std::vector<std::pair<std::string, std::string>> described = {
-        {"S", "Stress components"},   {"s", "stress, lower case"},
-        {"U", "Spatial displacement"}, {"ELEN", "Element energy"},
-        {"SE", "Stress at Element"},   {"X", "Something else"}};
+        {"S", "Stress components"}, {"s", "stress, lower case"}, {"U", "Spatial displacement"},
+        {"ELEN", "Element energy"}, {"SE", "Stress at Element"}, {"X", "Something else"}};
     std::vector<odbw::FieldOutput> fields;
     for (const auto& field : described) {
         fields.push_back(makeField(field.first, kScalar, {makeBlock(kScalar, 1, {4}, 1, 0)}));

@@ -66,9 +66,8 @@ TEST(HistoryTest, ExampleGivesNestedDataAndExtremesOfLastValues) {
 TEST(HistoryTest, ValuesPrintWithSixDigitsAndNotANumberIsNoExtreme) {
     float nan = std::nanf("");
     odbw::Database database = historyDatabase(
-        "Step-1",
-        {region("Node 1", nodePoint(1),
-                {{"A", {{nan}, {1000000}, {0.1f, 2}, {123.456789f}, {1e-5f, nan}}}})});
+        "Step-1", {region("Node 1", nodePoint(1),
+                          {{"A", {{nan}, {1000000}, {0.1f, 2}, {123.456789f}, {1e-5f, nan}}}})});
     EXPECT_EQ(historyLines(database, {"EXTRACT_HISTORY", "MINMAX_HISTORY"}),
               "Step_1__History__A_1\t((nan), (1e+06), (0.1, 2), (123.457), (1e-05, nan))\n"
               "Step_1__History_Max__A_1\t1e+06\n"
@@ -95,42 +94,41 @@ TEST_P(HistoryFlagTest, EachFlagWritesItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, HistoryFlagTest,
-    testing::Values(
-        FlagCase{"DataOnly",
-                 {"EXTRACT_HISTORY"},
-                 "Step_1__History__Empty_2\tNone\n"
-                 "Step_1__History__Hollow_2\t((), ())\n"
-                 "Step_1__History__Data_2\t((1, 2), (3))\n"},
-        FlagCase{"ExtremesOnly",
-                 {"MINMAX_HISTORY"},
-                 "Step_1__History_Max__Hollow_2\t-3.40282e+38\n"
-                 "Step_1__History_Min__Hollow_2\t3.40282e+38\n"
-                 "Step_1__History_Max__Data_2\t3\n"
-                 "Step_1__History_Min__Data_2\t2\n"},
-        FlagCase{"Both",
-                 {"EXTRACT_HISTORY", "MINMAX_HISTORY"},
-                 "Step_1__History__Empty_2\tNone\n"
-                 "Step_1__History__Hollow_2\t((), ())\n"
-                 "Step_1__History_Max__Hollow_2\t-3.40282e+38\n"
-                 "Step_1__History_Min__Hollow_2\t3.40282e+38\n"
-                 "Step_1__History__Data_2\t((1, 2), (3))\n"
-                 "Step_1__History_Max__Data_2\t3\n"
-                 "Step_1__History_Min__Data_2\t2\n"},
-        FlagCase{"ValuesOff",
-                 {"EXTRACT_HISTORY", "MINMAX_HISTORY", "DO_NOT_COMPUTE_VALUES"},
-                 "Step_1__History__Empty_2\tNone\n"
-                 "Step_1__History__Hollow_2\t((), ())\n"
-                 "Step_1__History_Max__Hollow_2\t0\n"
-                 "Step_1__History_Min__Hollow_2\t0\n"
-                 "Step_1__History__Data_2\t((0, 0), (0))\n"
-                 "Step_1__History_Max__Data_2\t0\n"
-                 "Step_1__History_Min__Data_2\t0\n"},
-        FlagCase{"ValuesOffExtremesOnly",
-                 {"MINMAX_HISTORY", "DO_NOT_COMPUTE_VALUES"},
-                 "Step_1__History_Max__Hollow_2\t0\n"
-                 "Step_1__History_Min__Hollow_2\t0\n"
-                 "Step_1__History_Max__Data_2\t0\n"
-                 "Step_1__History_Min__Data_2\t0\n"}),
+    testing::Values(FlagCase{"DataOnly",
+                             {"EXTRACT_HISTORY"},
+                             "Step_1__History__Empty_2\tNone\n"
+                             "Step_1__History__Hollow_2\t((), ())\n"
+                             "Step_1__History__Data_2\t((1, 2), (3))\n"},
+                    FlagCase{"ExtremesOnly",
+                             {"MINMAX_HISTORY"},
+                             "Step_1__History_Max__Hollow_2\t-3.40282e+38\n"
+                             "Step_1__History_Min__Hollow_2\t3.40282e+38\n"
+                             "Step_1__History_Max__Data_2\t3\n"
+                             "Step_1__History_Min__Data_2\t2\n"},
+                    FlagCase{"Both",
+                             {"EXTRACT_HISTORY", "MINMAX_HISTORY"},
+                             "Step_1__History__Empty_2\tNone\n"
+                             "Step_1__History__Hollow_2\t((), ())\n"
+                             "Step_1__History_Max__Hollow_2\t-3.40282e+38\n"
+                             "Step_1__History_Min__Hollow_2\t3.40282e+38\n"
+                             "Step_1__History__Data_2\t((1, 2), (3))\n"
+                             "Step_1__History_Max__Data_2\t3\n"
+                             "Step_1__History_Min__Data_2\t2\n"},
+                    FlagCase{"ValuesOff",
+                             {"EXTRACT_HISTORY", "MINMAX_HISTORY", "DO_NOT_COMPUTE_VALUES"},
+                             "Step_1__History__Empty_2\tNone\n"
+                             "Step_1__History__Hollow_2\t((), ())\n"
+                             "Step_1__History_Max__Hollow_2\t0\n"
+                             "Step_1__History_Min__Hollow_2\t0\n"
+                             "Step_1__History__Data_2\t((0, 0), (0))\n"
+                             "Step_1__History_Max__Data_2\t0\n"
+                             "Step_1__History_Min__Data_2\t0\n"},
+                    FlagCase{"ValuesOffExtremesOnly",
+                             {"MINMAX_HISTORY", "DO_NOT_COMPUTE_VALUES"},
+                             "Step_1__History_Max__Hollow_2\t0\n"
+                             "Step_1__History_Min__Hollow_2\t0\n"
+                             "Step_1__History_Max__Data_2\t0\n"
+                             "Step_1__History_Min__Data_2\t0\n"}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 odbw::HistoryPoint point(int node, int element, int ipNumber, int sectionPoint) {
@@ -163,9 +161,9 @@ TEST(HistoryTest, LastPassingLabelTestDecides) {
 }
 
 TEST(HistoryTest, EqualKeysFromTwoRegionsAreBothWritten) {
-    odbw::Database database = historyDatabase(
-        "Step-1", {region("Element 1", point(-1, 1, 1, 0), {{"S11", {{5}}}}),
-                   region("Element 2", point(-1, 2, 1, 0), {{"S11", {{6}}}})});
+    odbw::Database database =
+        historyDatabase("Step-1", {region("Element 1", point(-1, 1, 1, 0), {{"S11", {{5}}}}),
+                                   region("Element 2", point(-1, 2, 1, 0), {{"S11", {{6}}}})});
     RunResult run;
     EXPECT_EQ(historyLines(database, {"EXTRACT_HISTORY", "MINMAX_HISTORY"}, &run),
               "Step_1__History__S11_1\t((5))\n"
@@ -181,8 +179,8 @@ TEST(HistoryTest, EqualKeysFromTwoRegionsAreBothWritten) {
 }
 
 TEST(HistoryTest, StepAndOutputNamesAreCleanedInEveryKey) {
-    odbw::Database database = historyDatabase(
-        "Load step - 2", {region("Node", nodePoint(3), {{"RF 1-x", {{-1.5f}}}})});
+    odbw::Database database =
+        historyDatabase("Load step - 2", {region("Node", nodePoint(3), {{"RF 1-x", {{-1.5f}}}})});
     EXPECT_EQ(historyLines(database, {"EXTRACT_HISTORY", "MINMAX_HISTORY"}),
               "Load_step___2__History__RF_1_x_3\t((-1.5))\n"
               "Load_step___2__History_Max__RF_1_x_3\t-1.5\n"

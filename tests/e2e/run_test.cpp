@@ -59,7 +59,8 @@ TEST(RunTest, StepWalkWritesMassPropertiesAsConfigured) {
         std::string params;
     } cases[] = {
         {{"EXTRACT_MASS"}, kMassWalk, kMassLines},
-        {{"EXTRACT_MASS", "DO_NOT_COMPUTE_VALUES"}, kMassWalk,
+        {{"EXTRACT_MASS", "DO_NOT_COMPUTE_VALUES"},
+         kMassWalk,
          "Load Step_2__Mass\t0\n"
          "Load Step_2__MassCenter\t(0, 0, 0)\n"
          "Load Step_2__InertiaOrigin\t(0, 0, 0)\n"
@@ -124,8 +125,10 @@ TEST(RunTest, StepHandsOnItsHistoryRegionsThenItsFrames) {
          "Processing Step: A\nProcessing History Region: Point of A\n"
          "Processing Step: B\nProcessing History Region: Point of B\n"},
         {{"EXTRACT_FIELD"},
-         "Processing Step: A\nProcessing Frame: Increment 1 of A\nProcessing Frame: Increment 2 of A\n"
-         "Processing Step: B\nProcessing Frame: Increment 1 of B\nProcessing Frame: Increment 2 of B\n"},
+         "Processing Step: A\nProcessing Frame: Increment 1 of A\nProcessing Frame: Increment 2 of "
+         "A\n"
+         "Processing Step: B\nProcessing Frame: Increment 1 of B\nProcessing Frame: Increment 2 of "
+         "B\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config.front());
@@ -179,7 +182,7 @@ TEST(RunTest, UnwritableResultFilesFailTheRun) {
     struct Case {
         const char* label;
         void (*prepare)(const ScratchDir&);
-        std::string out;  // the walk runs only when "params.txt" could be created
+        std::string out;   // the walk runs only when "params.txt" could be created
         const char* file;  // the one that could not be written
         int error;         // and why
     } cases[] = {
@@ -242,10 +245,12 @@ TEST(RunTest, UnusablePercentageStopsBeforeTheDatabaseIsOpened) {
         std::string err;  // empty: the run completes
     } cases[] = {
         {"PERCENTAGE=150", "**ERROR** PERCENTAGE value \"150\" is not a number from 0 to 100\n"},
-        {"PERCENTAGE = -0.5\r", "**ERROR** PERCENTAGE value \"-0.5\" is not a number from 0 to 100\n"},
+        {"PERCENTAGE = -0.5\r",
+         "**ERROR** PERCENTAGE value \"-0.5\" is not a number from 0 to 100\n"},
         {"PERCENTAGE=inf", "**ERROR** PERCENTAGE value \"inf\" is not a number from 0 to 100\n"},
         {"PERCENTAGE=NAN", "**ERROR** PERCENTAGE value \"NAN\" is not a number from 0 to 100\n"},
-        {"PERCENTAGE=1e999", "**ERROR** PERCENTAGE value \"1e999\" is not a number from 0 to 100\n"},
+        {"PERCENTAGE=1e999",
+         "**ERROR** PERCENTAGE value \"1e999\" is not a number from 0 to 100\n"},
         {"PERCENTAGE=100", ""},
         {"PERCENTAGE=abc", ""},
     };

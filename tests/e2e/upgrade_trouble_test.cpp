@@ -24,7 +24,8 @@ const char* const kFailureReport = "\nODB Application exited with error(s)\n";
 void writeOlderModel(const ScratchDir& dir) {
     std::vector<double> values(4000);
     for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<double>(i);
-    odbw::Database database = oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, values, 0, 4)})});
+    odbw::Database database =
+        oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, values, 0, 4)})});
     database.steps[0].mass = 2.5;
     dir.writeDatabase("model.odb", database, odbw::kOlderVersion);
     dir.write("config.txt", configText({"EXTRACT_MASS"}));

@@ -22,16 +22,17 @@ constexpr int kNodal = 0;
 /// element-based single block 600, 200.
 odbw::Database mixedDatabase() {
     odbw::FieldOutput s =
-        makeField("S", kTensor, {makeBlock(kTensor, 6, uniaxialRows({10, 30}), kSingle, 2),
-                                 makeBlock(kTensor, 6, uniaxialRows({20, -40, 5, 15}), kDouble, 2)});
+        makeField("S", kTensor,
+                  {makeBlock(kTensor, 6, uniaxialRows({10, 30}), kSingle, 2),
+                   makeBlock(kTensor, 6, uniaxialRows({20, -40, 5, 15}), kDouble, 2)});
     s.validInvariants = {4};
-    odbw::FieldOutput u = makeField(
-        "U", kVector,
-        {makeBlock(kVector, 3, {3, 4, 0, 0, 0, 2}, kSingle, kNodal),
-         makeBlock(kVector, 3, {1, 0, 0, 0, 6, 8, 0, 3, 4, 2, 0, 0}, kSingle, kNodal)});
-    odbw::FieldOutput t =
-        makeField("T", kScalar, {makeBlock(kScalar, 1, {725, 472, 305, 175}, kDouble, kNodal),
-                                 makeBlock(kScalar, 1, {600, 200}, kSingle, 1)});
+    odbw::FieldOutput u =
+        makeField("U", kVector,
+                  {makeBlock(kVector, 3, {3, 4, 0, 0, 0, 2}, kSingle, kNodal),
+                   makeBlock(kVector, 3, {1, 0, 0, 0, 6, 8, 0, 3, 4, 2, 0, 0}, kSingle, kNodal)});
+    odbw::FieldOutput t = makeField("T", kScalar,
+                                    {makeBlock(kScalar, 1, {725, 472, 305, 175}, kDouble, kNodal),
+                                     makeBlock(kScalar, 1, {600, 200}, kSingle, 1)});
     return oneFrameDatabase({s, u, t});
 }
 
@@ -45,13 +46,13 @@ struct Line {
 std::string linesOf(const std::string& field, const std::vector<Line>& lines) {
     std::string text;
     for (const Line& line : lines)
-        text += "Step_1__Frame_1__" + field + (*line.quantity ? "__" : "") + line.quantity +
-                "__" + line.statistic + "\t" + line.value + "\n";
+        text += "Step_1__Frame_1__" + field + (*line.quantity ? "__" : "") + line.quantity + "__" +
+                line.statistic + "\t" + line.value + "\n";
     return text;
 }
 
-std::vector<Line> group(const char* quantity, const char* max, const char* min,
-                        const char* enggMax, const char* enggMin) {
+std::vector<Line> group(const char* quantity, const char* max, const char* min, const char* enggMax,
+                        const char* enggMin) {
     return {{quantity, "max", max},
             {quantity, "min", min},
             {quantity, "enggmax", enggMax},
@@ -74,11 +75,18 @@ TEST(WholeModelLinesTest, EveryFormWithComponentsAndEngineeringValues) {
     for (const char* slot : {"22", "33", "12", "13", "23"})
         tensor += linesOf("S", group(slot, "0", "0", "0", "0"));
     const std::string vector =
-        linesOf("U", group("mag", "10", "1", "5", "2")) +
-        linesOf("U", {{"1", "max", "3"},     {"1", "min", "0"},     {"2", "max", "6"},
-                      {"2", "min", "0"},     {"3", "max", "8"},     {"3", "min", "0"},
-                      {"1", "enggmax", "3"}, {"2", "enggmax", "4"}, {"3", "enggmax", "4"},
-                      {"1", "enggmin", "0"}, {"2", "enggmin", "0"}, {"3", "enggmin", "0"}});
+        linesOf("U", group("mag", "10", "1", "5", "2")) + linesOf("U", {{"1", "max", "3"},
+                                                                        {"1", "min", "0"},
+                                                                        {"2", "max", "6"},
+                                                                        {"2", "min", "0"},
+                                                                        {"3", "max", "8"},
+                                                                        {"3", "min", "0"},
+                                                                        {"1", "enggmax", "3"},
+                                                                        {"2", "enggmax", "4"},
+                                                                        {"3", "enggmax", "4"},
+                                                                        {"1", "enggmin", "0"},
+                                                                        {"2", "enggmin", "0"},
+                                                                        {"3", "enggmin", "0"}});
     const std::string scalar = linesOf("T", group("", "725", "175", "600", "200"));
     EXPECT_EQ(params({"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX",
                       "ENGINEERING_MIN", "PERCENTAGE = 50"}),
@@ -110,10 +118,12 @@ TEST(WholeModelLinesTest, EmptyStoredElementLabelsMakeAnElementBasedBlock) {
             tamper.setDataset(std::string("/steps/0/frames/0/fieldOutputs/0/blocks/0/") + labels,
                               H5T_STD_I32LE, {0}, {});
     }
-    dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"}));
+    dir.write("config.txt",
+              configText({"EXTRACT_FIELD", "EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"}));
     const RunResult run = runQuarnex(dir, {"-odb", "model.odb", "-config", "config.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string expected = linesOf("S", {{"mises", "max", "-3.40282e+38"}, {"mises", "min", "3.40282e+38"}});
+    std::string expected =
+        linesOf("S", {{"mises", "max", "-3.40282e+38"}, {"mises", "min", "3.40282e+38"}});
     for (const char* slot : {"11", "22", "33", "12", "13", "23"})
         expected += linesOf("S", {{slot, "max", "-1.79769e+308"}, {slot, "min", "1.79769e+308"}});
     EXPECT_EQ(dir.read("params.txt"), expected);
@@ -156,9 +166,9 @@ const char* const kHighest = "1.79769e+308";
 
 /// Two blocks of a vector V, rows (100, 0, 0) and (1, 0, 0).
 odbw::Database twoVectorBlocks(int precision, int elements) {
-    return oneFrameDatabase({makeField(
-        "V", kVector, {makeBlock(kVector, 3, {100, 0, 0}, precision, elements),
-                       makeBlock(kVector, 3, {1, 0, 0}, precision, elements)})});
+    return oneFrameDatabase({makeField("V", kVector,
+                                       {makeBlock(kVector, 3, {100, 0, 0}, precision, elements),
+                                        makeBlock(kVector, 3, {1, 0, 0}, precision, elements)})});
 }
 
 /// Both blocks at the maximum and the minimum of every component.
@@ -178,16 +188,17 @@ struct ComponentCase {
 // Each component line of a field output covers all its blocks and nothing of
 // any other field output or frame.
 TEST(WholeModelLinesTest, ComponentLinesCoverTheirOwnFieldOutputOnly) {
-    odbw::FieldOutput s = makeField(
-        "S", kTensor, {makeBlock(kTensor, 6, {111, 222, 333, 0, 0, 0}, kSingle, 1)});
+    odbw::FieldOutput s =
+        makeField("S", kTensor, {makeBlock(kTensor, 6, {111, 222, 333, 0, 0, 0}, kSingle, 1)});
     odbw::FieldOutput nt =
         makeField("NT", kTensor, {makeBlock(kTensor, 6, {1, 2, 3, 4, 5, 6}, kSingle, kNodal)});
-    odbw::FieldOutput u3 =
-        makeField("U", kVector, {makeBlock(kVector, 3, {0, 0, 77}, kSingle, 1)});
-    odbw::FieldOutput u2 = makeField("U", kVector, {makeBlock(kVector, 2, {3, 4}, kDouble, kNodal)});
-    odbw::FieldOutput tensorBlocks = makeField(
-        "T", kTensor, {makeBlock(kTensor, 6, uniaxialRows({50}), kSingle, 1),
-                       makeBlock(kTensor, 6, {-5, 0, 0, 0, 0, 2}, kSingle, kNodal)});
+    odbw::FieldOutput u3 = makeField("U", kVector, {makeBlock(kVector, 3, {0, 0, 77}, kSingle, 1)});
+    odbw::FieldOutput u2 =
+        makeField("U", kVector, {makeBlock(kVector, 2, {3, 4}, kDouble, kNodal)});
+    odbw::FieldOutput tensorBlocks =
+        makeField("T", kTensor,
+                  {makeBlock(kTensor, 6, uniaxialRows({50}), kSingle, 1),
+                   makeBlock(kTensor, 6, {-5, 0, 0, 0, 0, 2}, kSingle, kNodal)});
     std::string ntLines = keyed("Step_1__Frame_1__NT__", {{"mises__max", "6"},
                                                           {"mises__min", "1"},
                                                           {"mises__enggmax", "6"},
@@ -198,16 +209,26 @@ TEST(WholeModelLinesTest, ComponentLinesCoverTheirOwnFieldOutputOnly) {
         ntLines += keyed(std::string("Step_1__Frame_1__NT__") + slot + "__",
                          {{"max", v}, {"min", v}, {"enggmax", v}, {"enggmin", v}});
     const ComponentCase cases[] = {
-        {"a node-based tensor output after S", oneFrameDatabase({s, nt}),
-         "Step_1__Frame_1__NT__", ntLines},
+        {"a node-based tensor output after S", oneFrameDatabase({s, nt}), "Step_1__Frame_1__NT__",
+         ntLines},
         {"a two-component vector after a three-component one",
          withSecondFrame(oneFrameDatabase({u3}), {u2}), "Step_1__Frame_2__U__",
-         keyed("Step_1__Frame_2__U__",
-               {{"mag__max", "5"}, {"mag__min", "5"}, {"mag__enggmax", "5"}, {"mag__enggmin", "5"},
-                {"1__max", "3"}, {"1__min", "3"}, {"2__max", "4"}, {"2__min", "4"},
-                {"3__max", kLowest}, {"3__min", kHighest}, {"1__enggmax", "3"},
-                {"2__enggmax", "4"}, {"3__enggmax", kLowest}, {"1__enggmin", "3"},
-                {"2__enggmin", "4"}, {"3__enggmin", kHighest}})},
+         keyed("Step_1__Frame_2__U__", {{"mag__max", "5"},
+                                        {"mag__min", "5"},
+                                        {"mag__enggmax", "5"},
+                                        {"mag__enggmin", "5"},
+                                        {"1__max", "3"},
+                                        {"1__min", "3"},
+                                        {"2__max", "4"},
+                                        {"2__min", "4"},
+                                        {"3__max", kLowest},
+                                        {"3__min", kHighest},
+                                        {"1__enggmax", "3"},
+                                        {"2__enggmax", "4"},
+                                        {"3__enggmax", kLowest},
+                                        {"1__enggmin", "3"},
+                                        {"2__enggmin", "4"},
+                                        {"3__enggmin", kHighest}})},
         {"two element-based vector blocks", twoVectorBlocks(kSingle, 1), "Step_1__Frame_1__V__",
          keyed("Step_1__Frame_1__V__", kTwoVectorBlockLines)},
         {"two double-precision vector blocks", twoVectorBlocks(kDouble, kNodal),
@@ -220,9 +241,9 @@ TEST(WholeModelLinesTest, ComponentLinesCoverTheirOwnFieldOutputOnly) {
     for (const ComponentCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        const RunResult run = runOn(dir, c.database,
-                                    {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX",
-                                     "ENGINEERING_MIN"});
+        const RunResult run = runOn(
+            dir, c.database,
+            {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX", "ENGINEERING_MIN"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(linesStartingWith(dir.read("params.txt"), c.keyPrefix), c.expected);
     }

@@ -49,10 +49,15 @@ std::string zeroGroups(const std::string& prefix, const std::vector<std::string>
 
 const std::vector<std::string> kAllStats = {"max", "min", "enggmax", "enggmin"};
 const std::vector<std::string> kMaxMin = {"max", "min"};
-const std::vector<std::string> kAllInvariants = {
-    "tresca",       "press",        "inv3",
-    "maxprincipal", "midprincipal", "minprincipal",
-    "maxinplaneprincipal", "mininplane_principal", "outofplane_principal"};
+const std::vector<std::string> kAllInvariants = {"tresca",
+                                                 "press",
+                                                 "inv3",
+                                                 "maxprincipal",
+                                                 "midprincipal",
+                                                 "minprincipal",
+                                                 "maxinplaneprincipal",
+                                                 "mininplane_principal",
+                                                 "outofplane_principal"};
 
 std::string zeroLines(const odbw::Database& database, std::vector<std::string> config) {
     ScratchDir dir;
@@ -125,44 +130,45 @@ INSTANTIATE_TEST_SUITE_P(
                      zeroGroups(kWhole, {"mises"}, kAllStats) +
                          zeroGroups(kTop, kAllInvariants, kAllStats) +
                          zeroGroups(kTop, {"mises"}, kAllStats)},
-        ZeroKeysCase{"OnlyValidInvariantsInTableOrder",
-                     {stressField({11, 4, 1, 6})},
-                     kStressConfig,
-                     zeroGroups(kWhole, {"mises"}, kAllStats) +
-                         zeroGroups(kTop,
-                                    {"press", "maxprincipal", "outofplane_principal", "mises"},
-                                    kAllStats)},
-        ZeroKeysCase{"OnlyTheFieldNamedExactlySGetsInvariants", nearlyS(), {"TENSOR_INVARIANTS"},
+        ZeroKeysCase{
+            "OnlyValidInvariantsInTableOrder",
+            {stressField({11, 4, 1, 6})},
+            kStressConfig,
+            zeroGroups(kWhole, {"mises"}, kAllStats) +
+                zeroGroups(kTop, {"press", "maxprincipal", "outofplane_principal", "mises"},
+                           kAllStats)},
+        ZeroKeysCase{"OnlyTheFieldNamedExactlySGetsInvariants",
+                     nearlyS(),
+                     {"TENSOR_INVARIANTS"},
                      nearlySLines()},
         ZeroKeysCase{"TensorComponentGroupsFollowPresentSlotsInFixedOrder",
                      {field("LE", 5, {"LE12", "LE33", "LE11", "LE22"}, {block(5, 4)})},
                      {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS"},
-                     zeroGroups("Step_1__Frame_1__LE", {"mises", "11", "22", "33", "12"},
-                                kMaxMin)},
+                     zeroGroups("Step_1__Frame_1__LE", {"mises", "11", "22", "33", "12"}, kMaxMin)},
         ZeroKeysCase{"TensorWithoutComponentsKeywordGetsMisesOnly",
                      {field("LE", 6, {"LE11", "LE22"}, {block(6, 2)})},
                      {"EXTRACT_ALL"},
                      zeroGroups("Step_1__Frame_1__LE", {"mises"}, kMaxMin)},
-        ZeroKeysCase{"VectorWithComponentsGivesSixteenLines",
-                     {field("U", 3, {"U1", "U2", "U3"}, {block(3, 3)})},
-                     {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX",
-                      "ENGINEERING_MIN"},
-                     "Step_1__Frame_1__U__mag__max\t0\n"
-                     "Step_1__Frame_1__U__mag__min\t0\n"
-                     "Step_1__Frame_1__U__mag__enggmax\t0\n"
-                     "Step_1__Frame_1__U__mag__enggmin\t0\n"
-                     "Step_1__Frame_1__U__1__max\t0\n"
-                     "Step_1__Frame_1__U__1__min\t0\n"
-                     "Step_1__Frame_1__U__2__max\t0\n"
-                     "Step_1__Frame_1__U__2__min\t0\n"
-                     "Step_1__Frame_1__U__3__max\t0\n"
-                     "Step_1__Frame_1__U__3__min\t0\n"
-                     "Step_1__Frame_1__U__1__enggmax\t0\n"
-                     "Step_1__Frame_1__U__2__enggmax\t0\n"
-                     "Step_1__Frame_1__U__3__enggmax\t0\n"
-                     "Step_1__Frame_1__U__1__enggmin\t0\n"
-                     "Step_1__Frame_1__U__2__enggmin\t0\n"
-                     "Step_1__Frame_1__U__3__enggmin\t0\n"},
+        ZeroKeysCase{
+            "VectorWithComponentsGivesSixteenLines",
+            {field("U", 3, {"U1", "U2", "U3"}, {block(3, 3)})},
+            {"EXTRACT_ALL", "EXTRACT_FIELD_COMPONENTS", "ENGINEERING_MAX", "ENGINEERING_MIN"},
+            "Step_1__Frame_1__U__mag__max\t0\n"
+            "Step_1__Frame_1__U__mag__min\t0\n"
+            "Step_1__Frame_1__U__mag__enggmax\t0\n"
+            "Step_1__Frame_1__U__mag__enggmin\t0\n"
+            "Step_1__Frame_1__U__1__max\t0\n"
+            "Step_1__Frame_1__U__1__min\t0\n"
+            "Step_1__Frame_1__U__2__max\t0\n"
+            "Step_1__Frame_1__U__2__min\t0\n"
+            "Step_1__Frame_1__U__3__max\t0\n"
+            "Step_1__Frame_1__U__3__min\t0\n"
+            "Step_1__Frame_1__U__1__enggmax\t0\n"
+            "Step_1__Frame_1__U__2__enggmax\t0\n"
+            "Step_1__Frame_1__U__3__enggmax\t0\n"
+            "Step_1__Frame_1__U__1__enggmin\t0\n"
+            "Step_1__Frame_1__U__2__enggmin\t0\n"
+            "Step_1__Frame_1__U__3__enggmin\t0\n"},
         ZeroKeysCase{"ScalarAndOtherTypesGetThePlainGroup",
                      {field("PEEQ", 2, {}, {block(2, 1)}),
                       field("UR Q", 4, {"Q1", "Q2", "Q3", "Q4"}, {block(4, 4)})},
@@ -173,10 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Step_1__Frame_1__UR_Q__max\t0\n"
                      "Step_1__Frame_1__UR_Q__min\t0\n"
                      "Step_1__Frame_1__UR_Q__enggmax\t0\n"},
-        ZeroKeysCase{"FirstBlockDecidesTheType", {vectorThenScalar()}, {"EXTRACT_ALL"},
+        ZeroKeysCase{"FirstBlockDecidesTheType",
+                     {vectorThenScalar()},
+                     {"EXTRACT_ALL"},
                      zeroGroups("Step_1__Frame_1__RF", {"mag"}, kMaxMin)},
         ZeroKeysCase{"NoBlockNoLine", {field("S", 5, {"S11"}, {})}, {"TENSOR_INVARIANTS"}, ""},
-        ZeroKeysCase{"NoBlockInTheSetNoSetLine", {stressOutsideTop()}, {"TENSOR_INVARIANTS"},
+        ZeroKeysCase{"NoBlockInTheSetNoSetLine",
+                     {stressOutsideTop()},
+                     {"TENSOR_INVARIANTS"},
                      zeroGroups(kWhole, {"mises"}, kMaxMin)}),
     [](const testing::TestParamInfo<ZeroKeysCase>& info) { return info.param.name; });
 

@@ -25,9 +25,7 @@ struct ReportAtExit {
     ReportAtExit() { std::atexit(reportLifeCycle); }
 } reportAtExit;
 
-bool is(const char* argument, const char* name) {
-    return std::strcmp(argument, name) == 0;
-}
+bool is(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
 
 }  // namespace
 

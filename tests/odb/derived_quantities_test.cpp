@@ -10,8 +10,8 @@ namespace {
 
 const std::vector<std::string> kFullLabels = {"S11", "S22", "S33", "S12", "S13", "S23"};
 
-odbw::Block tensorRows(const std::vector<std::string>& labels, const std::vector<std::vector<double>>& rows,
-                       int precision) {
+odbw::Block tensorRows(const std::vector<std::string>& labels,
+                       const std::vector<std::vector<double>>& rows, int precision) {
     odbw::Block block;
     block.type = 5;
     block.ownComponentLabels = true;
@@ -21,8 +21,10 @@ odbw::Block tensorRows(const std::vector<std::string>& labels, const std::vector
     block.width = static_cast<int>(labels.size());
     for (const std::vector<double>& row : rows)
         for (double v : row) {
-            if (precision == 0) block.data.push_back(static_cast<float>(v));
-            else block.dataDouble.push_back(v);
+            if (precision == 0)
+                block.data.push_back(static_cast<float>(v));
+            else
+                block.dataDouble.push_back(v);
         }
     block.numberOfElements = block.length;
     for (int r = 0; r < block.length; ++r) {
@@ -52,15 +54,99 @@ const float kRoot3 = std::sqrt(3.0f);
 
 // Worked by hand: principal values first, the rest follows from them.
 const Expected kCases[] = {
-    {"uniaxial tension", kFullLabels, {100, 0, 0, 0, 0, 0}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
-    {"uniaxial compression", kFullLabels, {0, 0, -60, 0, 0, 0}, 60, 60, 20, -60, 0, 0, -60, 0, 0, -60},
-    {"hydrostatic", kFullLabels, {-50, -50, -50, 0, 0, 0}, 0, 0, 50, 0, -50, -50, -50, -50, -50, -50},
+    {"uniaxial tension",
+     kFullLabels,
+     {100, 0, 0, 0, 0, 0},
+     100,
+     100,
+     -100.0f / 3,
+     100,
+     100,
+     0,
+     0,
+     100,
+     0,
+     0},
+    {"uniaxial compression",
+     kFullLabels,
+     {0, 0, -60, 0, 0, 0},
+     60,
+     60,
+     20,
+     -60,
+     0,
+     0,
+     -60,
+     0,
+     0,
+     -60},
+    {"hydrostatic",
+     kFullLabels,
+     {-50, -50, -50, 0, 0, 0},
+     0,
+     0,
+     50,
+     0,
+     -50,
+     -50,
+     -50,
+     -50,
+     -50,
+     -50},
     {"pure shear", kFullLabels, {0, 0, 0, 10, 0, 0}, 10 * kRoot3, 20, 0, 0, 10, 0, -10, 10, -10, 0},
-    {"pure shear in 13", kFullLabels, {0, 0, 0, 0, 10, 0}, 10 * kRoot3, 20, 0, 0, 10, 0, -10, 0, 0, 0},
+    {"pure shear in 13",
+     kFullLabels,
+     {0, 0, 0, 0, 10, 0},
+     10 * kRoot3,
+     20,
+     0,
+     0,
+     10,
+     0,
+     -10,
+     0,
+     0,
+     0},
     // Principal 100, 0, 0: the same invariants as uniaxial tension.
-    {"plane stress", {"S11", "S22", "S12"}, {80, 20, 40}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
-    {"labels without letters", {"11", "22", "12"}, {80, 20, 40}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
-    {"columns out of slot order", {"S12", "S22", "S11"}, {40, 20, 80}, 100, 100, -100.0f / 3, 100, 100, 0, 0, 100, 0, 0},
+    {"plane stress",
+     {"S11", "S22", "S12"},
+     {80, 20, 40},
+     100,
+     100,
+     -100.0f / 3,
+     100,
+     100,
+     0,
+     0,
+     100,
+     0,
+     0},
+    {"labels without letters",
+     {"11", "22", "12"},
+     {80, 20, 40},
+     100,
+     100,
+     -100.0f / 3,
+     100,
+     100,
+     0,
+     0,
+     100,
+     0,
+     0},
+    {"columns out of slot order",
+     {"S12", "S22", "S11"},
+     {40, 20, 80},
+     100,
+     100,
+     -100.0f / 3,
+     100,
+     100,
+     0,
+     0,
+     100,
+     0,
+     0},
     {"no tensor labels", {"U1", "U2"}, {3, 4}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -105,7 +191,8 @@ TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
             std::vector<std::vector<double>> rows(100003, std::vector<double>(labels.size()));
             for (size_t r = 0; r < rows.size(); ++r)
                 for (size_t c = 0; c < labels.size(); ++c)
-                    rows[r][c] = std::sin(static_cast<double>(r * 7 + c * 13)) * (1.0 + static_cast<double>(r % 97));
+                    rows[r][c] = std::sin(static_cast<double>(r * 7 + c * 13)) *
+                                 (1.0 + static_cast<double>(r % 97));
             odb_Odb& odb =
                 open(oneFrameDatabase({stressField({tensorRows(labels, rows, precision)})}));
             const odb_FieldOutput field = firstField(odb);
@@ -126,9 +213,11 @@ TEST_F(DerivedQuantities, PrincipalsOfAFullTensorKeepTraceAndDeterminant) {
     EXPECT_GE(a, b);
     EXPECT_GE(b, c);
     EXPECT_NEAR(a + b + c, s11 + s22 + s33, 1e-4);
-    const double det = s11 * (s22 * s33 - s23 * s23) - s12 * (s12 * s33 - s23 * s13) + s13 * (s12 * s23 - s22 * s13);
+    const double det = s11 * (s22 * s33 - s23 * s23) - s12 * (s12 * s33 - s23 * s13) +
+                       s13 * (s12 * s23 - s22 * s13);
     EXPECT_NEAR(a * b * c, det, 1e-3);
-    EXPECT_NEAR(a * b + b * c + c * a, s11 * s22 + s22 * s33 + s33 * s11 - s12 * s12 - s13 * s13 - s23 * s23, 1e-3);
+    EXPECT_NEAR(a * b + b * c + c * a,
+                s11 * s22 + s22 * s33 + s33 * s11 - s12 * s12 - s13 * s13 - s23 * s23, 1e-3);
     EXPECT_NEAR(v.tresca(), a - c, 1e-5);
 }
 
@@ -179,17 +268,29 @@ TEST_F(DerivedQuantities, InvariantsOfManyRowsThroughOverlappingSets) {
 // (or never, as one with a NaN) must change nothing of the rows beside it.
 TEST_F(DerivedQuantities, InvariantsOfARowDoNotDependOnItsNeighbours) {
     const double nan = std::nan("");
-    const std::vector<std::vector<double>> rows = {
-        {100, 0, 0, 0, 0, 0},     {1.5, -2.25, 3.125, 0.7, -0.3, 1.1}, {123.456, 7.89, -0.5, 11, 0, -3},
-        {4, -2, 1, 1.5, -0.5, 2}, {nan, 1, 2, 3, 4, 5},                {1e30, -2e30, 5e29, 3e30, 0, 1e29},
-        {0, 0, 0, 0, 0, 0},       {-50, -50, -50, 0, 0, 0},            {2, 3, 5, 7, 11, 13}};
+    const std::vector<std::vector<double>> rows = {{100, 0, 0, 0, 0, 0},
+                                                   {1.5, -2.25, 3.125, 0.7, -0.3, 1.1},
+                                                   {123.456, 7.89, -0.5, 11, 0, -3},
+                                                   {4, -2, 1, 1.5, -0.5, 2},
+                                                   {nan, 1, 2, 3, 4, 5},
+                                                   {1e30, -2e30, 5e29, 3e30, 0, 1e29},
+                                                   {0, 0, 0, 0, 0, 0},
+                                                   {-50, -50, -50, 0, 0, 0},
+                                                   {2, 3, 5, 7, 11, 13}};
     const auto invariants = [](const odb_FieldValue& v) {
-        return std::vector<float>{v.tresca(), v.press(), v.inv3(), v.maxPrincipal(), v.midPrincipal(),
-                                  v.minPrincipal(), v.maxInPlanePrincipal(), v.minInPlanePrincipal(),
+        return std::vector<float>{v.tresca(),
+                                  v.press(),
+                                  v.inv3(),
+                                  v.maxPrincipal(),
+                                  v.midPrincipal(),
+                                  v.minPrincipal(),
+                                  v.maxInPlanePrincipal(),
+                                  v.minInPlanePrincipal(),
                                   v.outOfPlanePrincipal()};
     };
     const auto bits = [](const std::vector<float>& values) {
-        return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
+        return std::string(reinterpret_cast<const char*>(values.data()),
+                           values.size() * sizeof(float));
     };
     odb_Odb& together = open(oneFrameDatabase({stressField({tensorRows(kFullLabels, rows, 0)})}));
     const odb_SequenceFieldValue values = firstField(together).values();

@@ -34,7 +34,8 @@ odbw::FieldOutput scalarField(const char* name, float value) {
 odbw::Database twoFields() {
     odbw::Database database = oneFrameDatabase({scalarField("A", 10.0f), scalarField("B", 20.0f)});
     database.assembly.instances[0].elementSets.push_back({"ALL", {{"", {1, 2}}}});
-    database.steps[0].historyRegions.push_back({"Node 1", "Displacement at node 1", {}, {{"U1", {{1.0f}}}}});
+    database.steps[0].historyRegions.push_back(
+        {"Node 1", "Displacement at node 1", {}, {{"U1", {{1.0f}}}}});
     return database;
 }
 
@@ -83,7 +84,8 @@ TEST_F(FieldReading, MetadataNeedsNoArrays) {
     EXPECT_THROW(subset.values(), odb_Exception);
     EXPECT_THROW(subset.bulkDataBlocks(), odb_Exception);
 
-    const odb_HistoryOutput& output = odb.steps().at(0).second.historyRegions()["Node 1"].historyOutputs()["U1"];
+    const odb_HistoryOutput& output =
+        odb.steps().at(0).second.historyRegions()["Node 1"].historyOutputs()["U1"];
     EXPECT_STREQ(output.name().CStr(), "U1");
     EXPECT_THROW(output.data(), odb_Exception);
 }
@@ -126,7 +128,8 @@ TEST_F(FieldReading, HeldHandlesKeepTheirData) {
         EXPECT_EQ(odb_probe::fieldDataReads(), 2);
         EXPECT_FLOAT_EQ(data[1], 11.0f);
         EXPECT_FLOAT_EQ(firstDatum(a), 10.0f);
-        EXPECT_EQ(odb_probe::fieldDataReads(), 2) << "A was read again while a block of it was held";
+        EXPECT_EQ(odb_probe::fieldDataReads(), 2)
+            << "A was read again while a block of it was held";
     }
     firstDatum(b);
     EXPECT_EQ(odb_probe::fieldDataReads(), 2);

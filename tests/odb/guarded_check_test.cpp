@@ -93,7 +93,8 @@ TEST(GuardedCheck, EachEndOfTheChildGivesItsVerdict) {
         std::string message;
     } cases[] = {
         {"passes", [](const Heartbeat& beat) { beat(); }, ""},
-        {"raises", [&](const Heartbeat&) { throw odb_Exception(odb_String((path + ": /x: bad").c_str())); },
+        {"raises",
+         [&](const Heartbeat&) { throw odb_Exception(odb_String((path + ": /x: bad").c_str())); },
          path + ": /x: bad"},
         {"raises something else", [](const Heartbeat&) { throw 42; },
          damaged + "its structure could not be read safely)"},
@@ -141,7 +142,10 @@ TEST(GuardedCheck, CheckPastTheWallClockLimitIsNotCalledDamage) {
     ScratchDir dir;
     dir.write("model.odb", "x");
     const ShortLimits limits(seconds(2));
-    EXPECT_EQ(verdict(dir.file("model.odb"), [](const Heartbeat&) { for (;;) pause(); }),
+    EXPECT_EQ(verdict(dir.file("model.odb"),
+                      [](const Heartbeat&) {
+                          for (;;) pause();
+                      }),
               dir.file("model.odb") +
                   ": cannot be checked (the check of its structure took longer than 2 s)");
 }

@@ -101,8 +101,8 @@ void Hdf5Tamper::writeStrings(const std::string& path, const std::string& name,
         removeAttribute(path, name);
     const StringValues strings = stringValues(values, storage);
     AttributeHandle attribute(H5Acreate_by_name(file_, path.c_str(), name.c_str(),
-                                                strings.type.get(), space, H5P_DEFAULT,
-                                                H5P_DEFAULT, H5P_DEFAULT));
+                                                strings.type.get(), space, H5P_DEFAULT, H5P_DEFAULT,
+                                                H5P_DEFAULT));
     EXPECT_GE(H5Awrite(attribute.get(), strings.type.get(), strings.data()), 0)
         << path << "@" << name;
 }
@@ -111,8 +111,8 @@ void Hdf5Tamper::setDataset(const std::string& path, hid_t type, const std::vect
                             const std::vector<double>& values) {
     clear(path);
     DataspaceHandle space(H5Screate_simple(static_cast<int>(shape.size()), shape.data(), nullptr));
-    DatasetHandle dataset(H5Dcreate2(file_, path.c_str(), type, space.get(), H5P_DEFAULT,
-                                     H5P_DEFAULT, H5P_DEFAULT));
+    DatasetHandle dataset(
+        H5Dcreate2(file_, path.c_str(), type, space.get(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
     ASSERT_TRUE(dataset.valid()) << path;
     if (!values.empty()) {
         EXPECT_GE(H5Dwrite(dataset.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT,
@@ -143,15 +143,15 @@ void Hdf5Tamper::setStoredDataset(const std::string& path, const std::vector<hsi
             EXPECT_GE(H5Pset_alloc_time(creation.get(), H5D_ALLOC_TIME_LATE), 0);
             break;
     }
-    DatasetHandle dataset(H5Dcreate2(file_, path.c_str(), H5T_STD_I32LE, space.get(),
-                                     H5P_DEFAULT, creation.get(), H5P_DEFAULT));
+    DatasetHandle dataset(H5Dcreate2(file_, path.c_str(), H5T_STD_I32LE, space.get(), H5P_DEFAULT,
+                                     creation.get(), H5P_DEFAULT));
     ASSERT_TRUE(dataset.valid()) << path;
     if (storage == DatasetStorage::chunked) {
         hssize_t count = H5Sget_simple_extent_npoints(space.get());
         const std::vector<int> values(static_cast<size_t>(count), 1);
-        EXPECT_GE(H5Dwrite(dataset.get(), H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT,
-                           values.data()),
-                  0)
+        EXPECT_GE(
+            H5Dwrite(dataset.get(), H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()),
+            0)
             << path;
     }
 }

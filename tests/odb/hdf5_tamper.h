@@ -64,8 +64,7 @@ public:
 private:
     void clear(const std::string& path);
     void writeStrings(const std::string& path, const std::string& name,
-                      const std::vector<std::string>& values, StringStorage storage,
-                      hid_t space);
+                      const std::vector<std::string>& values, StringStorage storage, hid_t space);
     hid_t file_;
 };
 

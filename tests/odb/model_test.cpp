@@ -33,7 +33,8 @@ odbw::Database unsortedNames() {
 template <class T>
 std::vector<std::string> keysOf(const odb_Repository<T>& repository) {
     std::vector<std::string> keys;
-    for (odb_RepositoryIterator<T> it(repository); !it.isDone(); it.next()) keys.push_back(it.currentKey().CStr());
+    for (odb_RepositoryIterator<T> it(repository); !it.isDone(); it.next())
+        keys.push_back(it.currentKey().CStr());
     return keys;
 }
 

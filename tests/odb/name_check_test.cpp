@@ -58,16 +58,16 @@ const Place kField =
     attributeOf(kStress, "name", [](Db& d) -> std::string& { return stress(d).name; });
 const Place kFieldDescription = attributeOf(
     kStress, "description", [](Db& d) -> std::string& { return stress(d).description; });
-const Place kComponentLabel{
-    kStress + "@componentLabels[2]",
-    [](Hdf5Tamper& t, const std::string& value) {
-        t.setAttribute(kStress, "componentLabels",
-                       std::vector<std::string>{"S11", "S22", value, "S12"});
-    },
-    [](Db& d) -> std::string& { return stress(d).componentLabels[2]; }};
-const Place kBlockInstance = attributeOf(
-    kStress + "/blocks/0", "instance",
-    [](Db& d) -> std::string& { return stress(d).blocks[0].instance; });
+const Place kComponentLabel{kStress + "@componentLabels[2]",
+                            [](Hdf5Tamper& t, const std::string& value) {
+                                t.setAttribute(
+                                    kStress, "componentLabels",
+                                    std::vector<std::string>{"S11", "S22", value, "S12"});
+                            },
+                            [](Db& d) -> std::string& { return stress(d).componentLabels[2]; }};
+const Place kBlockInstance =
+    attributeOf(kStress + "/blocks/0", "instance",
+                [](Db& d) -> std::string& { return stress(d).blocks[0].instance; });
 const Place kInstance = attributeOf("/assembly/instances/0", "name", [](Db& d) -> std::string& {
     return d.assembly.instances[0].name;
 });
@@ -76,9 +76,8 @@ const Place kInstancePart = attributeOf("/assembly/instances/1", "part", [](Db& 
 });
 const Place kPart =
     attributeOf("/parts/0", "name", [](Db& d) -> std::string& { return d.parts[0].name; });
-const Place kSet = attributeOf("/assembly/nodeSets/0", "name", [](Db& d) -> std::string& {
-    return d.assembly.nodeSets[0].name;
-});
+const Place kSet = attributeOf("/assembly/nodeSets/0", "name",
+                               [](Db& d) -> std::string& { return d.assembly.nodeSets[0].name; });
 const Place kSetMember{
     kAssemblySet + "/instances[1]",
     [](Hdf5Tamper& t, const std::string& value) {
@@ -89,9 +88,8 @@ const Place kRegionName =
     attributeOf(kRegion, "name", [](Db& d) -> std::string& { return node(d).name; });
 const Place kRegionDescription =
     attributeOf(kRegion, "description", [](Db& d) -> std::string& { return node(d).description; });
-const Place kRegionSet = attributeOf(kRegion + "/point", "regionSet", [](Db& d) -> std::string& {
-    return node(d).point.regionSet;
-});
+const Place kRegionSet = attributeOf(kRegion + "/point", "regionSet",
+                                     [](Db& d) -> std::string& { return node(d).point.regionSet; });
 const Place kOutput = attributeOf(kRegion + "/historyOutputs/1", "name",
                                   [](Db& d) -> std::string& { return node(d).outputs[1].name; });
 
@@ -101,8 +99,7 @@ std::string separator(const char* which, int position) {
 }
 
 std::string control(int code, int position) {
-    return separator(("a control character (code " + std::to_string(code) + ")").c_str(),
-                     position);
+    return separator(("a control character (code " + std::to_string(code) + ")").c_str(), position);
 }
 
 std::string notUtf8(int position, const char* byte) {
@@ -179,10 +176,10 @@ TEST(NameCheck, WriterRefusesEachForgedOrInvalidName) {
 // byte for byte.
 TEST(NameCheck, NonAsciiNamesAreKeptAsTheyAre) {
     odbw::Database database = everyMember();
-    database.name = "Platte \u00a0\u00ff";                   // after the C1 controls
+    database.name = "Platte \u00a0\u00ff";  // after the C1 controls
     database.steps[0].name = "Schritt-\u00e4";
-    stress(database).name = "\u5fdc\u529b";                  // 応力
-    stress(database).description = "\u2027\u202a\ufffd";    // beside the separators
+    stress(database).name = "\u5fdc\u529b";                   // 応力
+    stress(database).description = "\u2027\u202a\ufffd";      // beside the separators
     node(database).outputs[1].name = "\U0001d70e\U0010ffff";  // four bytes, the last code point
     database.assembly.instances[0].nodeSets[0].name = "\ud7ff\ue000";  // beside the surrogates
     ScratchDir dir;

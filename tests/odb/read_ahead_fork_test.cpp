@@ -30,8 +30,9 @@ class ReadAheadFork : public ApiTest {};
 // arrays read ahead are still there to be taken.
 TEST_F(ReadAheadFork, CheckForkedWhileTheNextFieldIsReadAheadPasses) {
     if (odb_detail::coreCount() < 2) GTEST_SKIP() << "nothing is read ahead on one core";
-    dir_.writeDatabase("model.odb", oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, {10, 11}, 0, 2)}),
-                                                      makeField("B", 2, {makeBlock(2, 1, {20, 21}, 0, 2)})}));
+    dir_.writeDatabase("model.odb",
+                       oneFrameDatabase({makeField("A", 2, {makeBlock(2, 1, {10, 11}, 0, 2)}),
+                                         makeField("B", 2, {makeBlock(2, 1, {20, 21}, 0, 2)})}));
     const odb_String path = dir_.file("model.odb").c_str();
     int threadsWithoutWorkers = -1;
     for (int round = 0; round < 20; ++round) {

@@ -23,11 +23,15 @@ using odb_detail::kValues;
 struct Read {
     int field;
     unsigned kinds;
-    bool operator==(const Read& other) const { return field == other.field && kinds == other.kinds; }
+    bool operator==(const Read& other) const {
+        return field == other.field && kinds == other.kinds;
+    }
 };
 using Reads = std::vector<Read>;
 
-void PrintTo(const Read& read, std::ostream* out) { *out << "{field " << read.field << ", kinds " << read.kinds << "}"; }
+void PrintTo(const Read& read, std::ostream* out) {
+    *out << "{field " << read.field << ", kinds " << read.kinds << "}";
+}
 
 /// The reads of a database, shared with its storage (which the read ahead
 /// calls from its own thread) so that they can be looked at after the close.
@@ -42,7 +46,8 @@ struct ReadLog {
     /// may come at any moment.
     Reads of(int field) {
         Reads all = taken();
-        all.erase(std::remove_if(all.begin(), all.end(), [field](const Read& r) { return r.field != field; }),
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [field](const Read& r) { return r.field != field; }),
                   all.end());
         return all;
     }
@@ -55,7 +60,8 @@ public:
         : file_(std::move(file)), log_(std::move(log)) {}
     const std::string& path() const override { return file_->path(); }
     const odb_detail::DatabaseInfo& structure() const override { return file_->structure(); }
-    std::vector<odb_detail::BlockArrays> readField(int step, int frame, int field, unsigned kinds) const override {
+    std::vector<odb_detail::BlockArrays> readField(int step, int frame, int field,
+                                                   unsigned kinds) const override {
         {
             std::lock_guard<std::mutex> lock(log_->mutex);
             log_->reads.push_back({field, kinds});
@@ -108,8 +114,10 @@ odbw::FieldOutput field(const char* name, odbw::Block block) {
 
 /// Element field "E" (field 0), nodal field "N" (field 1), and a set of each kind.
 odbw::Database model() {
-    odbw::Database database = oneFrameDatabase({field("E", elementBlock()), field("N", nodalBlock())});
-    database.assembly.instances = {{"PART-1-1", "PART-1", {{"FIRST", {{"", {1}}}}}, {{"END", {{"", {3}}}}}}};
+    odbw::Database database =
+        oneFrameDatabase({field("E", elementBlock()), field("N", nodalBlock())});
+    database.assembly.instances = {
+        {"PART-1-1", "PART-1", {{"FIRST", {{"", {1}}}}}, {{"END", {{"", {3}}}}}}};
     database.parts = {{"PART-1", {}, {}}};
     return database;
 }
@@ -144,15 +152,29 @@ TEST_F(ReadingOnDemand, EachAccessorReadsOnlyItsArray) {
         Reads reads;
     } cases[] = {
         {"data", 0, [](const odb_FieldBulkData& b) { return b.data() != nullptr; }, {{0, kValues}}},
-        {"mises", 0, [](const odb_FieldBulkData& b) { return b.mises() != nullptr; }, {{0, kValues}}},
-        {"element labels", 0, [](const odb_FieldBulkData& b) { return b.elementLabels() != nullptr; },
+        {"mises",
+         0,
+         [](const odb_FieldBulkData& b) { return b.mises() != nullptr; },
+         {{0, kValues}}},
+        {"element labels",
+         0,
+         [](const odb_FieldBulkData& b) { return b.elementLabels() != nullptr; },
          {{0, kElementLabels}}},
-        {"integration points", 0, [](const odb_FieldBulkData& b) { return b.integrationPoints() != nullptr; },
+        {"integration points",
+         0,
+         [](const odb_FieldBulkData& b) { return b.integrationPoints() != nullptr; },
          {{0, kIntegrationPoints}}},
-        {"node labels of element data", 0, [](const odb_FieldBulkData& b) { return b.nodeLabels() != nullptr; }, {}},
-        {"node labels", 1, [](const odb_FieldBulkData& b) { return b.nodeLabels() != nullptr; },
+        {"node labels of element data",
+         0,
+         [](const odb_FieldBulkData& b) { return b.nodeLabels() != nullptr; },
+         {}},
+        {"node labels",
+         1,
+         [](const odb_FieldBulkData& b) { return b.nodeLabels() != nullptr; },
          {{1, kNodeLabels}}},
-        {"element labels of nodal data", 1, [](const odb_FieldBulkData& b) { return b.elementLabels() != nullptr; },
+        {"element labels of nodal data",
+         1,
+         [](const odb_FieldBulkData& b) { return b.elementLabels() != nullptr; },
          {}},
     };
     for (const auto& c : cases) {
@@ -186,7 +208,8 @@ TEST_F(ReadingOnDemand, ASubsetReadsNothingUntilItsValuesAreAsked) {
     odb.close();
     const Reads nodalReads = log_->of(1);
     EXPECT_TRUE(nodalReads.empty() || nodalReads == (Reads{{1, kValues}}))
-        << "the nodal subset was never asked for values: at most the read ahead read its field output";
+        << "the nodal subset was never asked for values: at most the read ahead read its field "
+           "output";
 }
 
 TEST_F(ReadingOnDemand, ASubsetOfAClosedDatabaseRaisesWhenAsked) {
@@ -236,7 +259,8 @@ TEST_F(ReadingOnDemand, TheNextFieldIsReadAheadOnlyWhereThereIsACoreForIt) {
     odb_Odb& odb = openRecorded();
     EXPECT_NE(fieldOf(odb, 0).bulkDataBlocks()[0].data(), nullptr);
     odb.close();
-    EXPECT_EQ(log_->taken(), (Reads{{0, kValues}, {1, kValues}})) << "the read ahead reads the values only";
+    EXPECT_EQ(log_->taken(), (Reads{{0, kValues}, {1, kValues}}))
+        << "the read ahead reads the values only";
 }
 
 }  // namespace

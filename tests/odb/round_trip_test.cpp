@@ -49,7 +49,8 @@ odbw::Database written() {
     database.parts = {{"BEAM", {{"FIRST", {{"", {1}}}}}, {}}};
     database.steps[0].mass = 2.5;
     database.steps[0].massCenter = {0.5, 0, 0};
-    database.steps[0].historyRegions = {{"Node BEAM-1.6", "Node 6", {6, -1, 0, 0, ""}, {{"U1", {{1, 2}, {}, {3}}}}}};
+    database.steps[0].historyRegions = {
+        {"Node BEAM-1.6", "Node 6", {6, -1, 0, 0, ""}, {{"U1", {{1, 2}, {}, {3}}}}}};
     database.steps.push_back({"Step-2", -1.0, {}, {}, {}, {}, {{"Increment 4", 4, {}}}});
     return database;
 }
@@ -83,8 +84,12 @@ TEST_F(RoundTrip, WhatIsWrittenReadsBackAndTheFileStaysTheSame) {
     EXPECT_NEAR(s.bulkDataBlocks()[0].mises()[0], 100.0f, 1e-3f);
     EXPECT_STREQ(s.bulkDataBlocks()[0].baseElementType().CStr(), "C3D8R");
 
-    EXPECT_EQ(s.getSubset(odb.rootAssembly().instances()["BEAM-1"].elementSets()["OWN"]).values()[0].elementLabel(), 2);
-    EXPECT_EQ(s.getSubset(odb.parts()["BEAM"].elementSets()["FIRST"]).values()[0].elementLabel(), 1);
+    EXPECT_EQ(s.getSubset(odb.rootAssembly().instances()["BEAM-1"].elementSets()["OWN"])
+                  .values()[0]
+                  .elementLabel(),
+              2);
+    EXPECT_EQ(s.getSubset(odb.parts()["BEAM"].elementSets()["FIRST"]).values()[0].elementLabel(),
+              1);
     EXPECT_EQ(u.getSubset(odb.rootAssembly().nodeSets()["TIP"]).values().size(), 1);
 
     const odb_HistoryRegion& region = step.historyRegions()["Node BEAM-1.6"];

@@ -160,8 +160,14 @@ odbw::Step loadedStep() {
     odbw::Block empty;  // no rows at all
     empty.instance = "PLATE-2";
     empty.width = 4;
-    odbw::FieldOutput s{"S", "Stress components", 5, {"S11", "S22", "S33", "S12"},
-                        {1, 2, 3, 4, 5, 6, 7}, false, {3, 2}, {stress, shell, empty}};
+    odbw::FieldOutput s{"S",
+                        "Stress components",
+                        5,
+                        {"S11", "S22", "S33", "S12"},
+                        {1, 2, 3, 4, 5, 6, 7},
+                        false,
+                        {3, 2},
+                        {stress, shell, empty}};
     odbw::Block nodal;
     nodal.position = 1;
     nodal.instance = "PLATE-1";

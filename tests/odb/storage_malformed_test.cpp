@@ -42,9 +42,9 @@ std::string readAllMessage(const std::string& path) {
 const std::string kStep = "/steps/0";
 const std::string kStress = "/steps/0/frames/1/fieldOutputs/0";
 const std::string kBlock = kStress + "/blocks/0";  // single precision, 2 rows of 4, elements
-const std::string kNodal = "/steps/0/frames/1/fieldOutputs/1/blocks/0";  // 3 rows of 2
+const std::string kNodal = "/steps/0/frames/1/fieldOutputs/1/blocks/0";   // 3 rows of 2
 const std::string kOutputs = "/steps/0/historyRegions/0/historyOutputs";  // 2 outputs
-const std::string kOutput = kOutputs + "/0";  // 3 values, 3 samples
+const std::string kOutput = kOutputs + "/0";                              // 3 values, 3 samples
 
 const std::string kOnlyHere =
     "; only contiguous and compact datasets, stored in the database file itself, are read";
@@ -57,9 +57,12 @@ struct Damage {
 
 const std::vector<Damage>& damages() {
     static const std::vector<Damage> table = {
-        {"unknown version", [](Hdf5Tamper& t) { t.setAttribute("/", "formatVersion", H5T_STD_I32LE, 7); },
-         "/@formatVersion: unknown format version 7 (this program reads version 2 and upgrades version 1)"},
-        {"version of the wrong type", [](Hdf5Tamper& t) { t.setAttribute("/", "formatVersion", "2"); },
+        {"unknown version",
+         [](Hdf5Tamper& t) { t.setAttribute("/", "formatVersion", H5T_STD_I32LE, 7); },
+         "/@formatVersion: unknown format version 7 (this program reads version 2 and upgrades "
+         "version 1)"},
+        {"version of the wrong type",
+         [](Hdf5Tamper& t) { t.setAttribute("/", "formatVersion", "2"); },
          "/@formatVersion: expected integers, found strings"},
         {"group missing", [](Hdf5Tamper& t) { t.remove(kStep + "/frames"); },
          "/steps/0/frames: missing"},
@@ -81,105 +84,230 @@ const std::vector<Damage>& damages() {
         {"repository member numbered past a gap",
          [](Hdf5Tamper& t) { t.setGroup(kOutputs + "/12"); },
          kOutputs + "/12: misnamed: the 3 members of " + kOutputs + " must be named 0 to 2"},
-        {"dataset where a group belongs", [](Hdf5Tamper& t) { t.setDataset("/assembly", H5T_STD_I32LE, {1}, {1}); },
+        {"dataset where a group belongs",
+         [](Hdf5Tamper& t) { t.setDataset("/assembly", H5T_STD_I32LE, {1}, {1}); },
          "/assembly: is not a group"},
         {"group where a dataset belongs", [](Hdf5Tamper& t) { t.setGroup(kBlock + "/data"); },
          kBlock + "/data: is not a dataset"},
-        {"link instead of a member", [](Hdf5Tamper& t) { t.setSoftLink(kBlock + "/data", kNodal + "/data"); },
+        {"link instead of a member",
+         [](Hdf5Tamper& t) { t.setSoftLink(kBlock + "/data", kNodal + "/data"); },
          kBlock + "/data: is a link, not a member stored in this file"},
-        {"name of variable-length strings", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", "Step-1 load", StringStorage::variableLength); },
+        {"name of variable-length strings",
+         [](Hdf5Tamper& t) {
+             t.setAttribute(kStep, "name", "Step-1 load", StringStorage::variableLength);
+         },
          "/steps/0@name: expected fixed-length strings, found variable-length ones"},
-        {"set instances of variable-length strings", [](Hdf5Tamper& t) { t.setStrings("/assembly/elementSets/0/instances", {"PLATE-1", "PLATE-2"}, StringStorage::variableLength); },
-         "/assembly/elementSets/0/instances: expected fixed-length strings, found variable-length ones"},
-        {"number where a name belongs", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", H5T_STD_I32LE, 5); },
+        {"set instances of variable-length strings",
+         [](Hdf5Tamper& t) {
+             t.setStrings("/assembly/elementSets/0/instances", {"PLATE-1", "PLATE-2"},
+                          StringStorage::variableLength);
+         },
+         "/assembly/elementSets/0/instances: expected fixed-length strings, found variable-length "
+         "ones"},
+        {"number where a name belongs",
+         [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", H5T_STD_I32LE, 5); },
          "/steps/0@name: expected strings, found integers"},
-        {"floating value where an integer belongs", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_IEEE_F64LE, 2); },
+        {"floating value where an integer belongs",
+         [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_IEEE_F64LE, 2); },
          kBlock + "@length: expected integers, found floating values"},
-        {"list where one value belongs", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", std::vector<std::string>{"a", "b"}); },
+        {"list where one value belongs",
+         [](Hdf5Tamper& t) {
+             t.setAttribute(kStep, "name", std::vector<std::string>{"a", "b"});
+         },
          "/steps/0@name: expected one value, found 2"},
-        {"integer beyond 32 bits", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "width", H5T_STD_I64LE, 1e10); },
+        {"integer beyond 32 bits",
+         [](Hdf5Tamper& t) { t.setAttribute(kBlock, "width", H5T_STD_I64LE, 1e10); },
          kBlock + "@width: value 10000000000 at index 0 is out of the range of a 32-bit integer"},
-        {"negative length", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_STD_I32LE, -1); },
+        {"negative length",
+         [](Hdf5Tamper& t) { t.setAttribute(kBlock, "length", H5T_STD_I32LE, -1); },
          kBlock + "@length: negative size -1"},
-        {"negative number of elements", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "numberOfElements", H5T_STD_I32LE, -3); },
+        {"negative number of elements",
+         [](Hdf5Tamper& t) { t.setAttribute(kBlock, "numberOfElements", H5T_STD_I32LE, -3); },
          kBlock + "@numberOfElements: negative size -3"},
-        {"data not length x width", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {10}, std::vector<double>(10, 1)); },
+        {"data not length x width",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {10}, std::vector<double>(10, 1));
+         },
          kBlock + "/data: expected 8 values (length 2 x width 4), found 10"},
-        {"data rows and columns swapped", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {4, 2}, std::vector<double>(8, 1)); },
+        {"data rows and columns swapped",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {4, 2}, std::vector<double>(8, 1));
+         },
          kBlock + "/data: expected 2 rows of 4 values, found 4 rows of 2"},
-        {"data of three dimensions", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {2, 2, 2}, std::vector<double>(8, 1)); },
+        {"data of three dimensions",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kBlock + "/data", H5T_IEEE_F32LE, {2, 2, 2}, std::vector<double>(8, 1));
+         },
          kBlock + "/data: expected one or two dimensions, found 3"},
-        {"data of the other precision", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_IEEE_F64LE, {2, 4}, std::vector<double>(8, 1)); },
-         kBlock + "/data: expected 32-bit floating values for the block's precision, found 64-bit ones"},
-        {"data of integers", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/data", H5T_STD_I32LE, {2, 4}, std::vector<double>(8, 1)); },
-         kBlock + "/data: expected 32-bit floating values for the block's precision, found integers"},
-        {"element labels not one per row", [](Hdf5Tamper& t) { t.setDataset(kBlock + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3}); },
+        {"data of the other precision",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kBlock + "/data", H5T_IEEE_F64LE, {2, 4}, std::vector<double>(8, 1));
+         },
+         kBlock +
+             "/data: expected 32-bit floating values for the block's precision, found 64-bit ones"},
+        {"data of integers",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kBlock + "/data", H5T_STD_I32LE, {2, 4}, std::vector<double>(8, 1));
+         },
+         kBlock +
+             "/data: expected 32-bit floating values for the block's precision, found integers"},
+        {"element labels not one per row",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kBlock + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3});
+         },
          kBlock + "/elementLabels: expected 2 values (length 2), found 3"},
-        {"integration points missing", [](Hdf5Tamper& t) { t.remove(kBlock + "/integrationPoints"); },
-         kBlock + "/integrationPoints: missing: element labels and integration points come together"},
-        {"node labels not one per row", [](Hdf5Tamper& t) { t.setDataset(kNodal + "/nodeLabels", H5T_STD_I64LE, {2}, {1, 2}); },
+        {"integration points missing",
+         [](Hdf5Tamper& t) { t.remove(kBlock + "/integrationPoints"); },
+         kBlock +
+             "/integrationPoints: missing: element labels and integration points come together"},
+        {"node labels not one per row",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kNodal + "/nodeLabels", H5T_STD_I64LE, {2}, {1, 2});
+         },
          kNodal + "/nodeLabels: expected 3 values (length 3), found 2"},
-        {"node labels of strings", [](Hdf5Tamper& t) { t.setStrings(kNodal + "/nodeLabels", {"7", "8", "9"}); },
+        {"node labels of strings",
+         [](Hdf5Tamper& t) {
+             t.setStrings(kNodal + "/nodeLabels", {"7", "8", "9"});
+         },
          kNodal + "/nodeLabels: expected integers, found strings"},
-        {"labels of two dimensions", [](Hdf5Tamper& t) { t.setDataset(kNodal + "/nodeLabels", H5T_STD_I32LE, {3, 1}, {7, 8, 9}); },
+        {"labels of two dimensions",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kNodal + "/nodeLabels", H5T_STD_I32LE, {3, 1}, {7, 8, 9});
+         },
          kNodal + "/nodeLabels: expected one dimension, found 2"},
-        {"history offset beyond the values", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {0, 2, 9, 3}); },
+        {"history offset beyond the values",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {0, 2, 9, 3});
+         },
          kOutput + "/offsets: offset 9 at index 2 is out of range (2 to 3)"},
-        {"history offsets decreasing", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {0, 2, 1, 3}); },
+        {"history offsets decreasing",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {0, 2, 1, 3});
+         },
          kOutput + "/offsets: offset 1 at index 2 is out of range (2 to 3)"},
-        {"history offsets not from 0", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {1, 2, 2, 3}); },
+        {"history offsets not from 0",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {4}, {1, 2, 2, 3});
+         },
          kOutput + "/offsets: the first offset is 1, not 0"},
-        {"history offsets short of the values", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {3}, {0, 2, 2}); },
+        {"history offsets short of the values",
+         [](Hdf5Tamper& t) {
+             t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {3}, {0, 2, 2});
+         },
          kOutput + "/offsets: the last offset is 2, not the number of values 3"},
-        {"history offsets empty", [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {0}, {}); },
+        {"history offsets empty",
+         [](Hdf5Tamper& t) { t.setDataset(kOutput + "/offsets", H5T_STD_I64LE, {0}, {}); },
          kOutput + "/offsets: expected at least one value, found 0"},
-        {"history values of strings", [](Hdf5Tamper& t) { t.setStrings(kOutput + "/values", {"1", "2", "3"}); },
+        {"history values of strings",
+         [](Hdf5Tamper& t) {
+             t.setStrings(kOutput + "/values", {"1", "2", "3"});
+         },
          kOutput + "/values: expected floating values, found strings"},
-        {"set offsets not one more than the members", [](Hdf5Tamper& t) { t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {2}, {0, 2}); },
+        {"set offsets not one more than the members",
+         [](Hdf5Tamper& t) {
+             t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {2}, {0, 2});
+         },
          "/assembly/elementSets/0/offsets: expected 3 values (one more than the members), found 2"},
-        {"set offset beyond the labels", [](Hdf5Tamper& t) { t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {3}, {0, 5, 5}); },
+        {"set offset beyond the labels",
+         [](Hdf5Tamper& t) {
+             t.setDataset("/assembly/elementSets/0/offsets", H5T_STD_I64LE, {3}, {0, 5, 5});
+         },
          "/assembly/elementSets/0/offsets: offset 5 at index 1 is out of range (0 to 2)"},
-        {"assembly set naming no instance of the assembly", [](Hdf5Tamper& t) { t.setStrings("/assembly/elementSets/0/instances", {"PLATE-1", "PLATE-3"}); },
-         "/assembly/elementSets/0/instances[1]: set \"ALL\" names instance \"PLATE-3\"; the assembly's sets name its instances"},
-        {"instance set naming another instance", [](Hdf5Tamper& t) { t.setStrings("/assembly/instances/0/elementSets/0/instances", {"PLATE-2"}); },
-         "/assembly/instances/0/elementSets/0/instances[0]: set \"OWN\" names instance \"PLATE-2\"; a set of instance \"PLATE-1\" names \"\" or \"PLATE-1\""},
-        {"part set naming an instance", [](Hdf5Tamper& t) { t.setStrings("/parts/0/nodeSets/0/instances", {"PLATE-1"}); },
-         "/parts/0/nodeSets/0/instances[0]: set \"P-N\" names instance \"PLATE-1\"; a part's sets name \"\" (every instance of the part)"},
+        {"assembly set naming no instance of the assembly",
+         [](Hdf5Tamper& t) {
+             t.setStrings("/assembly/elementSets/0/instances", {"PLATE-1", "PLATE-3"});
+         },
+         "/assembly/elementSets/0/instances[1]: set \"ALL\" names instance \"PLATE-3\"; the "
+         "assembly's sets name its instances"},
+        {"instance set naming another instance",
+         [](Hdf5Tamper& t) {
+             t.setStrings("/assembly/instances/0/elementSets/0/instances", {"PLATE-2"});
+         },
+         "/assembly/instances/0/elementSets/0/instances[0]: set \"OWN\" names instance "
+         "\"PLATE-2\"; a set of instance \"PLATE-1\" names \"\" or \"PLATE-1\""},
+        {"part set naming an instance",
+         [](Hdf5Tamper& t) { t.setStrings("/parts/0/nodeSets/0/instances", {"PLATE-1"}); },
+         "/parts/0/nodeSets/0/instances[0]: set \"P-N\" names instance \"PLATE-1\"; a part's sets "
+         "name \"\" (every instance of the part)"},
         {"tab in a step name", [](Hdf5Tamper& t) { t.setAttribute(kStep, "name", "Step\t1"); },
-         "/steps/0@name: holds a control character (code 9) at position 4; names and descriptions must stay on one line"},
-        {"line break in a frame description", [](Hdf5Tamper& t) { t.setAttribute("/steps/0/frames/1", "description", "Increment 1\n"); },
-         "/steps/0/frames/1@description: holds a control character (code 10) at position 11; names and descriptions must stay on one line"},
-        {"carriage return in a component label", [](Hdf5Tamper& t) { t.setAttribute(kStress, "componentLabels", std::vector<std::string>{"S11", "S22\r", "S33", "S12"}); },
-         kStress + "@componentLabels[1]: holds a control character (code 13) at position 3; names and descriptions must stay on one line"},
-        {"C1 line break in a set name", [](Hdf5Tamper& t) { t.setAttribute("/parts/0/nodeSets/0", "name", "P\xC2\x85N"); },
-         "/parts/0/nodeSets/0@name: holds a control character (code 194) at position 1; names and descriptions must stay on one line"},
-        {"delete character in a region description", [](Hdf5Tamper& t) { t.setAttribute("/steps/0/historyRegions/1", "description", "E\x7f"); },
-         "/steps/0/historyRegions/1@description: holds a control character (code 127) at position 1; names and descriptions must stay on one line"},
-        {"escape in a history output name", [](Hdf5Tamper& t) { t.setAttribute(kOutput, "name", "U\x1b[1"); },
-         kOutput + "@name: holds a control character (code 27) at position 1; names and descriptions must stay on one line"},
-        {"duplicate step names", [](Hdf5Tamper& t) { t.setAttribute("/steps/1", "name", "Step-1 load"); },
+         "/steps/0@name: holds a control character (code 9) at position 4; names and descriptions "
+         "must stay on one line"},
+        {"line break in a frame description",
+         [](Hdf5Tamper& t) { t.setAttribute("/steps/0/frames/1", "description", "Increment 1\n"); },
+         "/steps/0/frames/1@description: holds a control character (code 10) at position 11; names "
+         "and descriptions must stay on one line"},
+        {"carriage return in a component label",
+         [](Hdf5Tamper& t) {
+             t.setAttribute(kStress, "componentLabels",
+                            std::vector<std::string>{"S11", "S22\r", "S33", "S12"});
+         },
+         kStress + "@componentLabels[1]: holds a control character (code 13) at position 3; names "
+                   "and descriptions must stay on one line"},
+        {"C1 line break in a set name",
+         [](Hdf5Tamper& t) { t.setAttribute("/parts/0/nodeSets/0", "name", "P\xC2\x85N"); },
+         "/parts/0/nodeSets/0@name: holds a control character (code 194) at position 1; names and "
+         "descriptions must stay on one line"},
+        {"delete character in a region description",
+         [](Hdf5Tamper& t) { t.setAttribute("/steps/0/historyRegions/1", "description", "E\x7f"); },
+         "/steps/0/historyRegions/1@description: holds a control character (code 127) at position "
+         "1; names and descriptions must stay on one line"},
+        {"escape in a history output name",
+         [](Hdf5Tamper& t) { t.setAttribute(kOutput, "name", "U\x1b[1"); },
+         kOutput + "@name: holds a control character (code 27) at position 1; names and "
+                   "descriptions must stay on one line"},
+        {"duplicate step names",
+         [](Hdf5Tamper& t) { t.setAttribute("/steps/1", "name", "Step-1 load"); },
          "/steps/1@name: duplicate name \"Step-1 load\" (also at /steps/0@name)"},
-        {"duplicate field output names", [](Hdf5Tamper& t) { t.setAttribute("/steps/0/frames/1/fieldOutputs/2", "name", "U"); },
-         "/steps/0/frames/1/fieldOutputs/2@name: duplicate name \"U\" (also at /steps/0/frames/1/fieldOutputs/1@name)"},
-        {"duplicate instance names", [](Hdf5Tamper& t) { t.setAttribute("/assembly/instances/1", "name", "PLATE-1"); },
-         "/assembly/instances/1@name: duplicate name \"PLATE-1\" (also at /assembly/instances/0@name)"},
-        {"unknown data type", [](Hdf5Tamper& t) { t.setAttribute(kStress, "type", H5T_STD_I32LE, 42); },
+        {"duplicate field output names",
+         [](Hdf5Tamper& t) { t.setAttribute("/steps/0/frames/1/fieldOutputs/2", "name", "U"); },
+         "/steps/0/frames/1/fieldOutputs/2@name: duplicate name \"U\" (also at "
+         "/steps/0/frames/1/fieldOutputs/1@name)"},
+        {"duplicate instance names",
+         [](Hdf5Tamper& t) { t.setAttribute("/assembly/instances/1", "name", "PLATE-1"); },
+         "/assembly/instances/1@name: duplicate name \"PLATE-1\" (also at "
+         "/assembly/instances/0@name)"},
+        {"unknown data type",
+         [](Hdf5Tamper& t) { t.setAttribute(kStress, "type", H5T_STD_I32LE, 42); },
          kStress + "@type: unknown data type code 42"},
-        {"unknown position", [](Hdf5Tamper& t) { t.setAttribute(kBlock, "position", H5T_STD_I32LE, 9); },
+        {"unknown position",
+         [](Hdf5Tamper& t) { t.setAttribute(kBlock, "position", H5T_STD_I32LE, 9); },
          kBlock + "@position: unknown position code 9"},
-        {"unknown invariant", [](Hdf5Tamper& t) { t.setAttribute(kStress, "validInvariants", H5T_STD_I32LE, 8); },
+        {"unknown invariant",
+         [](Hdf5Tamper& t) { t.setAttribute(kStress, "validInvariants", H5T_STD_I32LE, 8); },
          kStress + "@validInvariants[0]: unknown invariant code 8"},
-        {"block data in chunks", [](Hdf5Tamper& t) { t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::chunked); },
+        {"block data in chunks",
+         [](Hdf5Tamper& t) {
+             t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::chunked);
+         },
          kNodal + "/nodeLabels: is stored in chunks (chunked, compressed or filtered)" + kOnlyHere},
-        {"set labels in another file", [](Hdf5Tamper& t) { t.setStoredDataset("/assembly/elementSets/0/labels", {2}, DatasetStorage::external, "/etc/passwd"); },
-         "/assembly/elementSets/0/labels: has external storage (its values are in other files)" + kOnlyHere},
-        {"labels mapped from another dataset", [](Hdf5Tamper& t) { t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::virtual_, kBlock + "/elementLabels"); },
-         kNodal + "/nodeLabels: is a virtual dataset (its values come from other datasets)" + kOnlyHere},
-        {"labels mapped from themselves", [](Hdf5Tamper& t) { t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::virtual_, kNodal + "/nodeLabels"); },
-         kNodal + "/nodeLabels: is a virtual dataset (its values come from other datasets)" + kOnlyHere},
-        {"half a billion values declared, never written", [](Hdf5Tamper& t) { t.setStoredDataset(kOutput + "/values", {500000000}, DatasetStorage::unwritten); },
+        {"set labels in another file",
+         [](Hdf5Tamper& t) {
+             t.setStoredDataset("/assembly/elementSets/0/labels", {2}, DatasetStorage::external,
+                                "/etc/passwd");
+         },
+         "/assembly/elementSets/0/labels: has external storage (its values are in other files)" +
+             kOnlyHere},
+        {"labels mapped from another dataset",
+         [](Hdf5Tamper& t) {
+             t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::virtual_,
+                                kBlock + "/elementLabels");
+         },
+         kNodal + "/nodeLabels: is a virtual dataset (its values come from other datasets)" +
+             kOnlyHere},
+        {"labels mapped from themselves",
+         [](Hdf5Tamper& t) {
+             t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::virtual_,
+                                kNodal + "/nodeLabels");
+         },
+         kNodal + "/nodeLabels: is a virtual dataset (its values come from other datasets)" +
+             kOnlyHere},
+        {"half a billion values declared, never written",
+         [](Hdf5Tamper& t) {
+             t.setStoredDataset(kOutput + "/values", {500000000}, DatasetStorage::unwritten);
+         },
          kOutput + "/values: damaged: declares 2000000000 bytes of values, but stores only 0"},
-        {"complex flag neither 0 nor 1", [](Hdf5Tamper& t) { t.setAttribute(kStress, "isComplex", H5T_STD_I8LE, 2); },
+        {"complex flag neither 0 nor 1",
+         [](Hdf5Tamper& t) { t.setAttribute(kStress, "isComplex", H5T_STD_I8LE, 2); },
          kStress + "@isComplex: expected 0 or 1, found 2"},
     };
     return table;
@@ -329,8 +457,8 @@ void makeCompactLabels(hid_t file) {
     const odb_detail::DataspaceHandle space(H5Screate_simple(1, &two, nullptr));
     const odb_detail::PropertyListHandle creation(H5Pcreate(H5P_DATASET_CREATE));
     ASSERT_GE(H5Pset_layout(creation.get(), H5D_COMPACT), 0);
-    const odb_detail::DatasetHandle labels(H5Dcreate2(
-        file, "/labels", H5T_STD_I32LE, space.get(), H5P_DEFAULT, creation.get(), H5P_DEFAULT));
+    const odb_detail::DatasetHandle labels(H5Dcreate2(file, "/labels", H5T_STD_I32LE, space.get(),
+                                                      H5P_DEFAULT, creation.get(), H5P_DEFAULT));
     const int values[] = {0x51525354, 0x55565758};
     ASSERT_GE(H5Dwrite(labels.get(), H5T_NATIVE_INT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values), 0);
 }
@@ -338,8 +466,8 @@ void makeCompactLabels(hid_t file) {
 /// Attribute "formatVersion" of the root: 2, a 32-bit integer.
 void makeVersion(hid_t file) {
     const odb_detail::DataspaceHandle space(H5Screate(H5S_SCALAR));
-    const odb_detail::AttributeHandle version(H5Acreate2(file, "formatVersion", H5T_STD_I32LE,
-                                                         space.get(), H5P_DEFAULT, H5P_DEFAULT));
+    const odb_detail::AttributeHandle version(
+        H5Acreate2(file, "formatVersion", H5T_STD_I32LE, space.get(), H5P_DEFAULT, H5P_DEFAULT));
     const int two = 2;
     ASSERT_GE(H5Awrite(version.get(), H5T_NATIVE_INT, &two), 0);
 }

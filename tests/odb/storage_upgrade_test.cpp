@@ -34,8 +34,9 @@ TEST(StorageUpgrade, OlderVersionOpensOnlyAfterTheUpgrade) {
     EXPECT_EQ(storageVersion(old), odbw::kOlderVersion);
     EXPECT_TRUE(hasMember(old, kSamplesOfVersion1));
     EXPECT_EQ(messageOf([&] { openStorage(old); }),
-              old + ": the database is of format version 1, older than version 2 that this "
-                    "program reads; upgrade it first (upgradeOdb)");
+              old +
+                  ": the database is of format version 1, older than version 2 that this "
+                  "program reads; upgrade it first (upgradeOdb)");
     const std::string before = fileBytes(old);
 
     upgradeStorage(old, upgraded);

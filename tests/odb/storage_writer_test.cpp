@@ -26,10 +26,11 @@ TEST(StorageWriter, RejectsWhatTheReaderWouldRejectAndKeepsTheOldFile) {
         {"data not length x width", [](odbw::Database& d) { stressBlock(d, 0).data.pop_back(); },
          kBlock + "/data: expected 8 values (length 2 x width 4), found 7"},
         {"single precision values in dataDouble",
-         [](odbw::Database& d) { stressBlock(d, 0).dataDouble = {1, 2}; },
+         [](odbw::Database& d) {
+             stressBlock(d, 0).dataDouble = {1, 2};
+         },
          kBlock + "/data: single-precision values belong in data, found 2 values in dataDouble"},
-        {"double precision values in data",
-         [](odbw::Database& d) { stressBlock(d, 1).data = {1}; },
+        {"double precision values in data", [](odbw::Database& d) { stressBlock(d, 1).data = {1}; },
          "/steps/0/frames/1/fieldOutputs/0/blocks/1/data: double-precision values belong in "
          "dataDouble, found 1 values in data"},
         {"element labels not one per row",

@@ -301,8 +301,8 @@ TEST(StorageWriterTrouble, OnlyALeftoverIsTakenOver) {
              u.dir.write("upgradedOdb.odb.partial", fileBytes(u.source).substr(0, 3000));
          },
          true},
-        {"a directory",
-         [](const UpgradeDir& u) { std::filesystem::create_directory(u.partial); }, false},
+        {"a directory", [](const UpgradeDir& u) { std::filesystem::create_directory(u.partial); },
+         false},
         {"a link to a file",
          [](const UpgradeDir& u) {
              u.dir.write("other.txt", "someone's\n");
@@ -335,8 +335,9 @@ TEST(StorageWriterTrouble, OnlyALeftoverIsTakenOver) {
             ADD_FAILURE() << "written";
         } catch (const odb_Exception& error) {
             EXPECT_EQ(std::string(error.message().CStr()),
-                      up.partial + ": already exists; the copy is written only into a new file "
-                                   "of this name (move it away)");
+                      up.partial +
+                          ": already exists; the copy is written only into a new file "
+                          "of this name (move it away)");
         }
         EXPECT_EQ(up.dir.entries(), before);
         EXPECT_EQ(fileBytes(up.source), source);

@@ -49,7 +49,8 @@ odbw::Database model() {
     stress.componentLabels = {"S11"};
     stress.validInvariants = {4};
     stress.locations = {3};
-    stress.blocks = {elementBlock("BEAM-1", {1, 2}), elementBlock("BEAM-2", {1, 2}), elementBlock("PLATE-1", {1})};
+    stress.blocks = {elementBlock("BEAM-1", {1, 2}), elementBlock("BEAM-2", {1, 2}),
+                     elementBlock("PLATE-1", {1})};
     odbw::FieldOutput displacement;
     displacement.name = "U";
     displacement.type = 2;
@@ -64,7 +65,8 @@ odbw::Database model() {
     odbw::Instance beam2{"BEAM-2", "BEAM", {{"OWN", {{"", {2}}, {"BEAM-2", {2}}}}}, {}};
     odbw::Instance plate{"PLATE-1", "PLATE", {}, {}};
     assembly.instances = {beam1, beam2, plate};
-    database.parts = {{"BEAM", {{"EVERY", {{"", {1}}}}}, {{"TIP", {{"", {3}}}}}}, {"PLATE", {}, {}}};
+    database.parts = {{"BEAM", {{"EVERY", {{"", {1}}}}}, {{"TIP", {{"", {3}}}}}},
+                      {"PLATE", {}, {}}};
     return database;
 }
 
@@ -105,14 +107,23 @@ TEST_F(Subsets, RowsOfEachKindOfSet) {
         odb_Set set;
         Rows rows;
     } cases[] = {
-        {"assembly element set, in block and row order, each row once", "S", assembly().elementSets()["MIXED"],
+        {"assembly element set, in block and row order, each row once",
+         "S",
+         assembly().elementSets()["MIXED"],
          {"BEAM-1:2", "BEAM-1:2", "BEAM-2:1", "BEAM-2:1", "BEAM-2:2", "BEAM-2:2"}},
         {"assembly node set", "U", assembly().nodeSets()["ENDS"], {"BEAM-1:1", "BEAM-1:3"}},
-        {"instance set: \"\" and its own name both stand for the instance", "S", assembly().instances()["BEAM-2"].elementSets()["OWN"],
+        {"instance set: \"\" and its own name both stand for the instance",
+         "S",
+         assembly().instances()["BEAM-2"].elementSets()["OWN"],
          {"BEAM-2:2", "BEAM-2:2"}},
-        {"part element set, every instance of the part", "S", partSet("BEAM", "EVERY", true),
+        {"part element set, every instance of the part",
+         "S",
+         partSet("BEAM", "EVERY", true),
          {"BEAM-1:1", "BEAM-1:1", "BEAM-2:1", "BEAM-2:1"}},
-        {"part node set, every instance of the part", "U", partSet("BEAM", "TIP", false), {"BEAM-1:3", "BEAM-2:3"}},
+        {"part node set, every instance of the part",
+         "U",
+         partSet("BEAM", "TIP", false),
+         {"BEAM-1:3", "BEAM-2:3"}},
         {"a set that meets nothing", "S", assembly().elementSets()["NOWHERE"], {}},
         {"node set against element-based data", "S", assembly().nodeSets()["ENDS"], {}},
         {"element set against nodal data", "U", assembly().elementSets()["MIXED"], {}},

@@ -105,8 +105,7 @@ RunResult runQuarnex(const ScratchDir& dir, const std::vector<std::string>& args
 }
 
 StartedProgram::StartedProgram(const std::string& binary, const ScratchDir& dir,
-                               const std::vector<std::string>& args,
-                               const std::string& programName)
+                               const std::vector<std::string>& args, const std::string& programName)
     : out_(std::tmpfile()), err_(std::tmpfile()) {
     if (!out_ || !err_) {
         ADD_FAILURE() << "could not create capture files";

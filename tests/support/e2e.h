@@ -37,9 +37,9 @@ private:
 };
 
 struct RunResult {
-    int status = -1;      // exit status, or 128 + signal number
-    std::string out;      // standard output
-    std::string err;      // standard error
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 /// A program started in `dir` with `args` (argv[1] on; argv[0] is

@@ -16,8 +16,7 @@
 /// come from the file as a run reads them; with `failReads` every read of
 /// arrays or samples raises, as a damaged file's would. The API must be
 /// started; the database is the API's until it ends.
-odb_Odb& openWritten(const ScratchDir& dir, const odbw::Database& database,
-                     bool failReads = false);
+odb_Odb& openWritten(const ScratchDir& dir, const odbw::Database& database, bool failReads = false);
 
 /// Starts the API and opens `database` from memory: no file is written, and
 /// the API gets the structure and the arrays that the writer would store.

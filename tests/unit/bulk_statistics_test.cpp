@@ -198,8 +198,8 @@ struct EmptyWalkCase {
     int precision;
     int elements;
     bool mises;
-    double maxStart;      // bulkmax holds -maxStart, bulkmin maxStart
-    double enggStart;     // likewise the engineering results
+    double maxStart;   // bulkmax holds -maxStart, bulkmin maxStart
+    double enggStart;  // likewise the engineering results
 };
 
 TEST_F(BulkStatisticsTest, AWalkWithoutRowsLeavesThePrecisionsSentinels) {
@@ -241,7 +241,7 @@ TEST_F(BulkStatisticsTest, EachWalkResetsOrCarriesTheComponentStatistics) {
         {"nodal single", kSingle, kNodal, false, true, false},
         {"nodal double", kDouble, kNodal, true, false, false},
     };
-    auto expectGroup = [](double* const (&maxima)[6], double* const (&minima)[6], int count,
+    auto expectGroup = [](double* const(&maxima)[6], double* const(&minima)[6], int count,
                           bool reset) {
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(*maxima[i], reset ? -DBL_MAX : 777) << i;

@@ -10,8 +10,8 @@ TEST(ComponentSlotsTest, LabelsNameTheSlotOfTheirLastTwoCharacters) {
     const struct {
         const char* label;
         int slot;
-    } cases[] = {{"S11", 0}, {"11", 0}, {"LE22", 1}, {"S33", 2}, {"S12", 3}, {"S13", 4},
-                 {"S23", 5}, {"S21", -1}, {"1", -1},  {"", -1},   {"S1", -1}, {"E32", -1}};
+    } cases[] = {{"S11", 0}, {"11", 0},   {"LE22", 1}, {"S33", 2}, {"S12", 3}, {"S13", 4},
+                 {"S23", 5}, {"S21", -1}, {"1", -1},   {"", -1},   {"S1", -1}, {"E32", -1}};
     for (const auto& c : cases) EXPECT_EQ(slotOfLabel(odb_String(c.label)), c.slot) << c.label;
 }
 

@@ -33,10 +33,23 @@ struct RankCase {
 
 TEST(EngineeringTest, RankFormsTheProductFirstAndTruncates) {
     const RankCase cases[] = {
-        {29, 100, 29}, {5, 19, 0}, {5, 20, 1}, {10, 7, 0}, {10, 9, 0}, {10, 10, 1},
-        {50, 4, 2},    {100, 5, 5}, {0, 1000, 0}, {99, 1, 0}, {100, 1, 1}, {50, 0, 0},
+        {29, 100, 29},
+        {5, 19, 0},
+        {5, 20, 1},
+        {10, 7, 0},
+        {10, 9, 0},
+        {10, 10, 1},
+        {50, 4, 2},
+        {100, 5, 5},
+        {0, 1000, 0},
+        {99, 1, 0},
+        {100, 1, 1},
+        {50, 0, 0},
         // Outside 0..100 the rank stays inside the list.
-        {-10, 50, 0}, {150, 4, 4}, {1e300, 4, 4}, {std::nan(""), 4, 0},
+        {-10, 50, 0},
+        {150, 4, 4},
+        {1e300, 4, 4},
+        {std::nan(""), 4, 0},
     };
     for (const RankCase& c : cases)
         EXPECT_EQ(percentileRank(c.per, c.n), c.rank) << "per " << c.per << ", n " << c.n;
@@ -158,8 +171,8 @@ TEST(EngineeringTest, SelectionStaysInsideTheList) {
 
 // `selectEngineeringValues` is the reference: the rule by two selections.
 template <class T>
-void referenceValues(std::vector<T> list, int p, const EngineeringRequest& request,
-                     double& enggMin, double& enggMax) {
+void referenceValues(std::vector<T> list, int p, const EngineeringRequest& request, double& enggMin,
+                     double& enggMax) {
     selectEngineeringValues(list.data(), static_cast<int>(list.size()), p, request, enggMin,
                             enggMax);
 }
@@ -244,8 +257,7 @@ void expectLikeTheReference(const std::vector<T>& values, int p) {
         double expectedMin = 11, expectedMax = 13, enggMin = 11, enggMax = 13;
         referenceValues(values, p, request, expectedMin, expectedMax);
         std::vector<T> list = values;
-        engineeringValues(list.data(), static_cast<int>(list.size()), p, request, enggMin,
-                          enggMax);
+        engineeringValues(list.data(), static_cast<int>(list.size()), p, request, enggMin, enggMax);
         expectSameBits(enggMin, expectedMin);
         expectSameBits(enggMax, expectedMax);
         double viewMin = 11, viewMax = 13;
@@ -257,10 +269,14 @@ void expectLikeTheReference(const std::vector<T>& values, int p) {
 
 TEST(EngineeringTest, ValuesMatchTheSelectionsBitForBit) {
     const ListKind kinds[] = {
-        {"numbers", anyNumber},        {"ties", fewValues},
-        {"zeros", signedZero},         {"zeros in the middle", zerosInTheMiddle},
-        {"not a number", someNotANumber}, {"infinities", someInfinite},
-        {"one octave", oneOctave},     {"mixed", mixed},
+        {"numbers", anyNumber},
+        {"ties", fewValues},
+        {"zeros", signedZero},
+        {"zeros in the middle", zerosInTheMiddle},
+        {"not a number", someNotANumber},
+        {"infinities", someInfinite},
+        {"one octave", oneOctave},
+        {"mixed", mixed},
     };
     std::mt19937 random(20261215);
     for (const ListKind& kind : kinds) {
@@ -268,8 +284,8 @@ TEST(EngineeringTest, ValuesMatchTheSelectionsBitForBit) {
             std::vector<double> values(static_cast<std::size_t>(n));
             for (double& v : values) v = kind.draw(random);
             const std::vector<float> floats(values.begin(), values.end());
-            for (const int p : {0, 1, percentileRank(5, n), percentileRank(29, n), n / 2,
-                                n - n / 20, n, n + 3}) {
+            for (const int p :
+                 {0, 1, percentileRank(5, n), percentileRank(29, n), n / 2, n - n / 20, n, n + 3}) {
                 SCOPED_TRACE(::testing::Message() << kind.name << ", n " << n << ", p " << p);
                 expectLikeTheReference(values, p);
                 expectLikeTheReference(floats, p);

@@ -124,20 +124,23 @@ TEST_F(ResultLinesTest, SkippingStartValuesLeavesOutOnlyUntouchedLines) {
     EXPECT_EQ(out.str(), "");
     // A minimum at -DBL_MAX or a maximum at DBL_MAX is a received value.
     writeLineGroup(out, "P", "11", {DBL_MAX, -DBL_MAX, 0, 5}, GroupFilter::SkipStartValues);
-    EXPECT_EQ(out.str(), "P__11__max\t1.79769e+308\nP__11__min\t-1.79769e+308\n"
-                         "P__11__enggmax\t0\nP__11__enggmin\t5\n");
+    EXPECT_EQ(out.str(),
+              "P__11__max\t1.79769e+308\nP__11__min\t-1.79769e+308\n"
+              "P__11__enggmax\t0\nP__11__enggmin\t5\n");
     std::ostringstream all;
     writeLineGroup(all, "P", "11", {-DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX});
-    EXPECT_EQ(all.str(), "P__11__max\t-1.79769e+308\nP__11__min\t1.79769e+308\n"
-                         "P__11__enggmax\t-1.79769e+308\nP__11__enggmin\t1.79769e+308\n");
+    EXPECT_EQ(all.str(),
+              "P__11__max\t-1.79769e+308\nP__11__min\t1.79769e+308\n"
+              "P__11__enggmax\t-1.79769e+308\nP__11__enggmin\t1.79769e+308\n");
 }
 
 TEST_F(ResultLinesTest, ZeroGroupKeepsTheKeys) {
     engg_min = true;
     writeZeroLineGroup(out, "P", "mag");
     writeZeroLineGroup(out, "Q", nullptr);
-    EXPECT_EQ(out.str(), "P__mag__max\t0\nP__mag__min\t0\nP__mag__enggmin\t0\n"
-                         "Q__max\t0\nQ__min\t0\nQ__enggmin\t0\n");
+    EXPECT_EQ(out.str(),
+              "P__mag__max\t0\nP__mag__min\t0\nP__mag__enggmin\t0\n"
+              "Q__max\t0\nQ__min\t0\nQ__enggmin\t0\n");
 }
 
 /// A field output's lines with values that tell every group apart: the
@@ -176,25 +179,28 @@ TEST_F(ResultLinesTest, FieldLinesWithoutComponentsAreTheQuantityGroupAlone) {
 TEST_F(ResultLinesTest, VectorComponentsRunMaxMinPerComponentThenEngineeringLines) {
     extract_field_components = true;
     writeFieldLines(out, "V", numberedLines(LineForm::Vector));
-    EXPECT_EQ(out.str(), "V__mag__max\t1\nV__mag__min\t2\n"
-                         "V__1__max\t11\nV__1__min\t12\nV__2__max\t21\nV__2__min\t22\n"
-                         "V__3__max\t31\nV__3__min\t32\n");
+    EXPECT_EQ(out.str(),
+              "V__mag__max\t1\nV__mag__min\t2\n"
+              "V__1__max\t11\nV__1__min\t12\nV__2__max\t21\nV__2__min\t22\n"
+              "V__3__max\t31\nV__3__min\t32\n");
 
     engg_max = engg_min = true;
     std::ostringstream full, zero;
     writeFieldLines(full, "V", numberedLines(LineForm::Vector));
-    EXPECT_EQ(full.str(), "V__mag__max\t1\nV__mag__min\t2\nV__mag__enggmax\t3\nV__mag__enggmin\t4\n"
-                          "V__1__max\t11\nV__1__min\t12\nV__2__max\t21\nV__2__min\t22\n"
-                          "V__3__max\t31\nV__3__min\t32\n"
-                          "V__1__enggmax\t13\nV__2__enggmax\t23\nV__3__enggmax\t33\n"
-                          "V__1__enggmin\t14\nV__2__enggmin\t24\nV__3__enggmin\t34\n");
+    EXPECT_EQ(full.str(),
+              "V__mag__max\t1\nV__mag__min\t2\nV__mag__enggmax\t3\nV__mag__enggmin\t4\n"
+              "V__1__max\t11\nV__1__min\t12\nV__2__max\t21\nV__2__min\t22\n"
+              "V__3__max\t31\nV__3__min\t32\n"
+              "V__1__enggmax\t13\nV__2__enggmax\t23\nV__3__enggmax\t33\n"
+              "V__1__enggmin\t14\nV__2__enggmin\t24\nV__3__enggmin\t34\n");
     const bool none[kSlotCount] = {};
     writeZeroFieldLines(zero, "V", LineForm::Vector, none);
-    EXPECT_EQ(zero.str(), "V__mag__max\t0\nV__mag__min\t0\nV__mag__enggmax\t0\nV__mag__enggmin\t0\n"
-                          "V__1__max\t0\nV__1__min\t0\nV__2__max\t0\nV__2__min\t0\n"
-                          "V__3__max\t0\nV__3__min\t0\n"
-                          "V__1__enggmax\t0\nV__2__enggmax\t0\nV__3__enggmax\t0\n"
-                          "V__1__enggmin\t0\nV__2__enggmin\t0\nV__3__enggmin\t0\n");
+    EXPECT_EQ(zero.str(),
+              "V__mag__max\t0\nV__mag__min\t0\nV__mag__enggmax\t0\nV__mag__enggmin\t0\n"
+              "V__1__max\t0\nV__1__min\t0\nV__2__max\t0\nV__2__min\t0\n"
+              "V__3__max\t0\nV__3__min\t0\n"
+              "V__1__enggmax\t0\nV__2__enggmax\t0\nV__3__enggmax\t0\n"
+              "V__1__enggmin\t0\nV__2__enggmin\t0\nV__3__enggmin\t0\n");
 }
 
 TEST_F(ResultLinesTest, TensorLinesAreMisesThenThePresentSlotsInSlotOrder) {
@@ -205,16 +211,18 @@ TEST_F(ResultLinesTest, TensorLinesAreMisesThenThePresentSlotsInSlotOrder) {
     lines.quantity.range.min = DBL_MAX;  // left out by the filter; the slots are not filtered
     lines.tensor[5].range.max = -DBL_MAX;
     writeFieldLines(out, "T", lines);
-    EXPECT_EQ(out.str(), "T__mises__max\t1\nT__mises__enggmin\t4\n"
-                         "T__11__max\t101\nT__11__min\t102\nT__11__enggmin\t104\n"
-                         "T__12__max\t401\nT__12__min\t402\nT__12__enggmin\t404\n"
-                         "T__23__max\t-1.79769e+308\nT__23__min\t602\nT__23__enggmin\t604\n");
+    EXPECT_EQ(out.str(),
+              "T__mises__max\t1\nT__mises__enggmin\t4\n"
+              "T__11__max\t101\nT__11__min\t102\nT__11__enggmin\t104\n"
+              "T__12__max\t401\nT__12__min\t402\nT__12__enggmin\t404\n"
+              "T__23__max\t-1.79769e+308\nT__23__min\t602\nT__23__enggmin\t604\n");
     std::ostringstream zero;
     writeZeroFieldLines(zero, "T", LineForm::Tensor, lines.present);
-    EXPECT_EQ(zero.str(), "T__mises__max\t0\nT__mises__min\t0\nT__mises__enggmin\t0\n"
-                          "T__11__max\t0\nT__11__min\t0\nT__11__enggmin\t0\n"
-                          "T__12__max\t0\nT__12__min\t0\nT__12__enggmin\t0\n"
-                          "T__23__max\t0\nT__23__min\t0\nT__23__enggmin\t0\n");
+    EXPECT_EQ(zero.str(),
+              "T__mises__max\t0\nT__mises__min\t0\nT__mises__enggmin\t0\n"
+              "T__11__max\t0\nT__11__min\t0\nT__11__enggmin\t0\n"
+              "T__12__max\t0\nT__12__min\t0\nT__12__enggmin\t0\n"
+              "T__23__max\t0\nT__23__min\t0\nT__23__enggmin\t0\n");
 }
 
 TEST_F(ResultLinesTest, FormFollowsTheDataType) {

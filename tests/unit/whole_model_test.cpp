@@ -106,9 +106,8 @@ TEST_F(WholeModelTest, ReleaseSpringBlocksAreLeftOutWhenTheFirstBlockHoldsSpring
 TEST_F(WholeModelTest, ReleaseSpringBlocksLeaveTheComponentLinesToo) {
     extract_field_components = true;
     // Node-based single-precision blocks would let the springs' 9 run on.
-    odbw::FieldOutput field =
-        makeField(kVector, {makeBlock(kVector, 1, {9}, kSingle, kNodal),
-                            makeBlock(kVector, 1, {2}, kSingle, kNodal)});
+    odbw::FieldOutput field = makeField(kVector, {makeBlock(kVector, 1, {9}, kSingle, kNodal),
+                                                  makeBlock(kVector, 1, {2}, kSingle, kNodal)});
     field.blocks[0].baseElementType = "SPRINGA";
     const char* expected = kHasSpringRule ? "2" : "9";
     EXPECT_EQ(lines(field), group("mag", {{"max", expected}, {"min", "2"}}) +
@@ -131,10 +130,10 @@ TEST_F(WholeModelTest, AResultThatIsNotANumberChangesNothing) {
 TEST_F(WholeModelTest, EmptyBlockGivesTheStartValuesAndNoBlockNoLine) {
     EXPECT_EQ(lines(makeField(kScalar, {})), "");
     engg_max = true;
-    EXPECT_EQ(lines(makeField(kScalar, {makeBlock(kScalar, 1, {}, kDouble, kNodal)})),
-              group("", {{"max", "-1.79769e+308"},
-                         {"min", "1.79769e+308"},
-                         {"enggmax", "-1.79769e+308"}}));
+    EXPECT_EQ(
+        lines(makeField(kScalar, {makeBlock(kScalar, 1, {}, kDouble, kNodal)})),
+        group("",
+              {{"max", "-1.79769e+308"}, {"min", "1.79769e+308"}, {"enggmax", "-1.79769e+308"}}));
 }
 
 TEST_F(WholeModelTest, TensorLinesCarryMisesThenThePresentComponents) {
@@ -157,13 +156,11 @@ TEST_F(WholeModelTest, ComponentGroupsGatherTheLabelsOfEveryTensorBlock) {
     four.ownComponentLabels = true;
     four.componentLabels = {"S11", "S22", "S33", "S12"};
     odbw::Block six = makeBlock(kTensor, 6, {1, 2, 3, 4, 5, 6}, kSingle, 1);
-    const std::string keys = keysOf(group("mises", {{"max", ""}, {"min", ""}}) +
-                                    group("11", {{"max", ""}, {"min", ""}}) +
-                                    group("22", {{"max", ""}, {"min", ""}}) +
-                                    group("33", {{"max", ""}, {"min", ""}}) +
-                                    group("12", {{"max", ""}, {"min", ""}}) +
-                                    group("13", {{"max", ""}, {"min", ""}}) +
-                                    group("23", {{"max", ""}, {"min", ""}}));
+    const std::string keys =
+        keysOf(group("mises", {{"max", ""}, {"min", ""}}) +
+               group("11", {{"max", ""}, {"min", ""}}) + group("22", {{"max", ""}, {"min", ""}}) +
+               group("33", {{"max", ""}, {"min", ""}}) + group("12", {{"max", ""}, {"min", ""}}) +
+               group("13", {{"max", ""}, {"min", ""}}) + group("23", {{"max", ""}, {"min", ""}}));
     EXPECT_EQ(keysOf(lines(makeField(kTensor, {four, six}))), keys);
     EXPECT_EQ(keysOf(lines(makeField(kTensor, {six, four}))), keys);
 }
@@ -183,8 +180,7 @@ TEST_F(WholeModelTest, VectorLinesRunMagnitudeThenComponentsByStatistic) {
 
 TEST_F(WholeModelTest, VectorExtremesStartAtTheFirstBlockOnlyWithComponents) {
     vecXMax = 777;
-    odbw::FieldOutput field =
-        makeField(kVector, {makeBlock(kVector, 1, {3}, kSingle, kNodal)});
+    odbw::FieldOutput field = makeField(kVector, {makeBlock(kVector, 1, {3}, kSingle, kNodal)});
     EXPECT_EQ(lines(field), group("mag", {{"max", "3"}, {"min", "3"}}));
     EXPECT_EQ(vecXMax, 777);
     extract_field_components = true;
@@ -194,14 +190,14 @@ TEST_F(WholeModelTest, VectorExtremesStartAtTheFirstBlockOnlyWithComponents) {
 
 TEST_F(WholeModelTest, TheLastBlockChoosesTheForm) {
     extract_field_components = true;
-    odbw::FieldOutput field = makeField(
-        kTensor, {makeBlock(kTensor, 6, {1, 0, 0, 0, 0, 0}, kSingle, 1),
-                  makeBlock(kVector, 3, {0, 3, 4}, kSingle, kNodal)});
+    odbw::FieldOutput field =
+        makeField(kTensor, {makeBlock(kTensor, 6, {1, 0, 0, 0, 0, 0}, kSingle, 1),
+                            makeBlock(kVector, 3, {0, 3, 4}, kSingle, kNodal)});
     field.blocks[1].type = kVector;
-    EXPECT_EQ(keysOf(lines(field)),
-              keysOf(group("mag", {{"max", ""}, {"min", ""}}) +
-                     group("1", {{"max", ""}, {"min", ""}}) + group("2", {{"max", ""}, {"min", ""}}) +
-                     group("3", {{"max", ""}, {"min", ""}})));
+    EXPECT_EQ(
+        keysOf(lines(field)),
+        keysOf(group("mag", {{"max", ""}, {"min", ""}}) + group("1", {{"max", ""}, {"min", ""}}) +
+               group("2", {{"max", ""}, {"min", ""}}) + group("3", {{"max", ""}, {"min", ""}})));
     field.blocks[1].type = kScalar;
     EXPECT_EQ(keysOf(lines(field)), keysOf(group("", {{"max", ""}, {"min", ""}})));
 }
