@@ -17,18 +17,21 @@
 #   bench/run.sh --smoke    a tiny version that runs in seconds (CI); it checks
 #                           that everything builds and runs, not the targets
 #   bench/run.sh --runs N   N runs per measurement instead of 5
+#   bench/run.sh --generate only make the databases that are missing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 mode=full
 runs=5
+mode_generate=0
 while [ $# -gt 0 ]; do
   case $1 in
     --smoke) mode=smoke; runs=1 ;;
+    --generate) mode_generate=1 ;;
     --runs) [ $# -ge 2 ] || { echo "bench/run.sh: --runs needs a number" >&2; exit 2; }
             runs=$2; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -51,8 +54,8 @@ peer_python=/usr/bin/python3
 [ -x "$peer_python" ] || peer_python=python3
 
 # The databases: the base, twice and four times the elements with the sets
-# unchanged, twice the number of sets of the same size, and three times the
-# frames (memory must not grow with them).
+# unchanged, twice and four times the number of sets of the same size, and
+# three times the frames (memory must not grow with them).
 if [ "$mode" = smoke ]; then
   common="--springs 20 --elset-size 200 --nset-size 200 --regions 3 --history-length 100"
   base=2000
@@ -65,9 +68,10 @@ declare -A db_options=(
   [elements2x]="--elements $((2 * base)) --elsets 4 --nsets 2"
   [elements4x]="--elements $((4 * base)) --elsets 4 --nsets 2"
   [sets2x]="--elements $base --elsets 8 --nsets 4"
+  [sets4x]="--elements $base --elsets 16 --nsets 8"
   [frames3x]="--elements $base --elsets 4 --nsets 2 --frames 6"
 )
-databases=(base elements2x elements4x sets2x frames3x)
+databases=(base elements2x elements4x sets2x sets4x frames3x)
 
 # Each database's name carries a hash of the generator's and the writer's
 # sources and of its options, so a change of either makes it anew.
@@ -88,20 +92,23 @@ for name in "${databases[@]}"; do
     mv "$path.part" "$path"
   fi
 done
+[ "$mode_generate" = 1 ] && exit 0
 
-# The two configurations, each in its own working directory.
-write_config() {  # directory, extra keywords...
+# The configurations, each in its own working directory: the whole model,
+# with sets and invariants, and empty (the open and its check alone).
+write_config() {  # directory, keywords...
   local dir=$1; shift
   mkdir -p "$dir"
   {
     echo "benchmark configuration"
     echo "ODB EXTRACTIONS"
-    printf '%s\n' EXTRACT_FIELD EXTRACT_ALL EXTRACT_FIELD_COMPONENTS ENGINEERING_MAX ENGINEERING_MIN \
-                  PERCENTAGE=5 "$@"
+    [ $# -eq 0 ] || printf '%s\n' "$@"
   } >"$dir/bench.cfg"
 }
-write_config "$data/work-whole"
-write_config "$data/work-sets" EXTRACT_FIELD_SETS TENSOR_INVARIANTS
+whole_keywords=(EXTRACT_FIELD EXTRACT_ALL EXTRACT_FIELD_COMPONENTS ENGINEERING_MAX ENGINEERING_MIN PERCENTAGE=5)
+write_config "$data/work-whole" "${whole_keywords[@]}"
+write_config "$data/work-sets" "${whole_keywords[@]}" EXTRACT_FIELD_SETS TENSOR_INVARIANTS
+write_config "$data/work-empty"
 declare -A floor_options=([whole]="" [sets]="--sets")
 
 # Runs one command under /usr/bin/time in `dir`, on the cores in $cores;
@@ -120,7 +127,8 @@ run_quarnex() {  # out, config, database
   local dir=$data/work-$2
   rm -f "$dir/paramsdone.txt" "$dir/params.txt"
   timed "$1" "$dir" "$quarnex" -odb "$3" -config bench.cfg
-  if [ ! -s "$dir/paramsdone.txt" ] || [ ! -s "$dir/params.txt" ] || [ -s "$dir/stderr.txt" ]; then
+  if [ ! -s "$dir/paramsdone.txt" ] || [ -s "$dir/stderr.txt" ] ||
+     { [ "$2" != empty ] && [ ! -s "$dir/params.txt" ]; }; then
     echo "bench/run.sh: quarnex did not complete on $3 ($2):" >&2
     tail -n 20 "$dir/stderr.txt" >&2
     exit 1
@@ -153,8 +161,9 @@ median() {  # file, column
 results=$data/results-$mode
 rm -rf "$results"
 mkdir -p "$results"
-measurements=("whole base" "whole elements2x" "whole elements4x" "whole sets2x" "whole frames3x"
-              "sets base" "sets elements2x" "sets elements4x" "sets sets2x")
+measurements=("whole base" "whole elements2x" "whole elements4x" "whole sets2x" "whole sets4x"
+              "whole frames3x" "sets base" "sets elements2x" "sets elements4x" "sets sets2x"
+              "sets sets4x" "empty base")
 # Every core the benchmark may use, and one core: the layer's workers follow
 # the cores a run gets.
 all_cores=$(taskset -cp $$ | sed 's/.*: //')
@@ -174,7 +183,7 @@ for ((run = 1; run <= runs; ++run)); do
       path=${db_paths[$name]}
       run_quarnex "$results/quarnex-$config-$name-$mode_cores" "$config" "$path"
       [ "$config" = whole ] && run_peer "$results/peer-$name-$mode_cores" "$path"
-      run_floor "$results/floor-$config-$name-$mode_cores" "$config" "$path"
+      [ "$config" = empty ] || run_floor "$results/floor-$config-$name-$mode_cores" "$config" "$path"
     done
   done
 done
@@ -195,17 +204,24 @@ for mode_cores in "${core_modes[@]}"; do
   done
   for m in "${measurements[@]}"; do
     read -r config name <<<"$m"
-    for program in quarnex floor; do store_medians "$program-$config-$name-$mode_cores"; done
+    store_medians "quarnex-$config-$name-$mode_cores"
+    if [ "$config" = empty ]; then  # no floor for the open alone
+      f=floor-$config-$name-$mode_cores
+      wall[$f]=- cpu[$f]=- sys[$f]=- mib[$f]=- mib[limit-$config-$name-$mode_cores]=-
+    else
+      store_medians "floor-$config-$name-$mode_cores"
+    fi
   done
 done
 for m in "${measurements[@]}"; do
   read -r config name <<<"$m"
+  [ "$config" = empty ] && continue
   largest=$(cat "$results/floor-$config-$name-one.largest")
   mib[limit-$config-$name-one]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 1.5 * b / 1048576 + 64}')
   mib[limit-$config-$name-all]=$(awk -v b="$largest" 'BEGIN {printf "%.0f", 2.5 * b / 1048576 + 64}')
 done
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a != "" && a != "-" && b != "-" && b > 0) printf "%.2f", a / b; else print "-"}'; }
 percent() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.0f", 100 * a / b; else print "-"}'; }
 # CPU seconds of the set passes on one core: the sets configuration beyond the
 # whole-model one on the same database.
@@ -284,12 +300,17 @@ for name in base elements4x; do
 done
 judge "whole model, base, one core: system % of quarnex cpu" \
   "$(percent "${sys[quarnex-whole-base-one]}" "${cpu[quarnex-whole-base-one]}")" 15
-if [ "$core_count" -ge 4 ]; then
-  judge "whole model, base, $core_count cores: quarnex wall / read wall" \
-    "$(ratio "${wall[quarnex-whole-base-all]}" "${wall[read-base-all]}")" 1.0
-else
-  echo "n/a    whole model, base, 4 or more cores: wall time (only $core_count cores here)"
-fi
+# Every core against the yardstick on one core; meant for an idle machine
+# (the load average before the runs is printed above).
+declare -A wall_limit=([whole]=1.5 [sets]=2.5)
+for config in whole sets; do
+  judge "$config, base, $core_count cores: quarnex wall / read wall, one core" \
+    "$(ratio "${wall[quarnex-$config-base-all]}" "${wall[read-base-one]}")" "${wall_limit[$config]}"
+done
+judge "empty configuration, base, one core: quarnex cpu / read cpu" \
+  "$(ratio "${cpu[quarnex-empty-base-one]}" "${cpu[read-base-one]}")" 0.2
+judge "sets4x, one core: sets cpu / whole cpu" \
+  "$(ratio "${cpu[quarnex-sets-sets4x-one]}" "${cpu[quarnex-whole-sets4x-one]}")" 2.0
 judge "whole model: quarnex / floor" "$(ratio "${cpu[quarnex-whole-base-one]}" "${cpu[floor-whole-base-one]}")" 1.3
 for config in whole sets; do
   judge "$config: 2x elements / base" \
@@ -303,6 +324,7 @@ judge "set passes: 2x elements, same sets / base" \
 for mode_cores in "${core_modes[@]}"; do
   for m in "${measurements[@]}"; do
     read -r config name <<<"$m"
+    [ "$config" = empty ] && continue
     judge "memory, ${core_names[$mode_cores]}: $config, $name: quarnex MiB" \
       "${mib[quarnex-$config-$name-$mode_cores]}" "${mib[limit-$config-$name-$mode_cores]}"
   done
