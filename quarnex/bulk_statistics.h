@@ -14,4 +14,13 @@ void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& out, odb_
                          int incrementNumber, odb_String fieldName,
                          const odb_SequenceInvariant& validInvariants, bool isComplex);
 
+class StatisticsWorkers;
+
+/// The same, the block's rows shared out among `workers` in consecutive
+/// ranges, each walked and ranked apart and merged in row order: every
+/// result is the same, bit for bit, for any number of workers. The carried
+/// statistics are read and the results published on the calling thread.
+void odbE_printBulkField(const odb_FieldBulkData& block,
+                         const odb_SequenceInvariant& validInvariants, StatisticsWorkers& workers);
+
 #endif
