@@ -331,10 +331,12 @@ void walkRows(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& wo
 }
 
 /// The keys of the list's two buckets, each share collected on a worker,
-/// appended in row order.
+/// appended in row order to the first share's, which has room for them all.
 template <class L>
 void collectKeys(BucketSelection<L>& selection, const ListSource<L>& source,
-                 const RowShares& shares, StatisticsWorkers& workers) {
+                 const KeyHistogram<L>& histogram, const RowShares& shares,
+                 StatisticsWorkers& workers) {
+    selection.reserve(histogram);
     std::vector<BucketSelection<L>> later(static_cast<std::size_t>(shares.count - 1), selection);
     workers.run(shares.count, [&](int share) {
         BucketSelection<L>& into =
@@ -359,7 +361,7 @@ void selectList(const ListSource<L>& source, const ListTally<L>& list, const Row
     if (list.histogram.started() && p > 0 && (request.min || request.max)) {
         BucketSelection<L> selection(list.histogram, p, request);
         if (selection.usable()) {
-            collectKeys(selection, source, shares, workers);
+            collectKeys(selection, source, list.histogram, shares, workers);
             if (selection.resolve(engg.min, engg.max)) return;
         }
     }
