@@ -9,7 +9,8 @@
 /// statistics; writes nothing. A tensor block, by element or by node, gives
 /// its present slots the statistics of their columns. A component statistic
 /// the block has no value for is either started or carried on from before
-/// the call, by the block's walk and precision.
+/// the call, by the block's walk and precision. Runs on workers of its own,
+/// joined before it returns.
 void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& out, odb_String stepName,
                          int incrementNumber, odb_String fieldName,
                          const odb_SequenceInvariant& validInvariants, bool isComplex);

@@ -94,12 +94,13 @@ protected:
         setStatisticsWorkers(0);
     }
 
-    /// The whole-model lines of every field output of `open`, on `workers`.
+    /// The whole-model lines of every field output of `open`, in order, on `workers`.
     static std::string lines(OpenDatabase& open, int workers) {
         setStatisticsWorkers(workers);
         std::ostringstream out;
-        for (const odbw::FieldOutput& field : fields()) {
-            odb_FieldOutput& output = open.field(field.name);
+        const auto& outputs = open.odb().steps().at(0).second.frames()[0].fieldOutputs();
+        for (int index = 0; index < outputs.size(); ++index) {
+            const odb_FieldOutput& output = outputs.at(index).second;
             odbE_printFieldBulkDataCon(output.bulkDataBlocks(), out, "Step-1", 1, output.name(),
                                        output.validInvariants(), output.isComplex());
         }
