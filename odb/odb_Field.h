@@ -117,6 +117,9 @@ public:
     /// L element labels, or null when the file stores none (nodal data); a
     /// stored array is never null, also when L is 0.
     const int* elementLabels() const;
+    /// Whether the file stores element labels for the block (elementLabels()
+    /// is not null), known from the structure: nothing is read.
+    bool hasElementLabels() const;
     /// L node labels, or null when the block has none.
     const int* nodeLabels() const;
     /// L integration point numbers, or null when the block has no element labels.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -12,55 +13,99 @@
 #include "field_types.h"
 #include "running_extremes.h"
 #include "statistics_values.h"
+#include "statistics_workers.h"
 
 namespace {
 
-/// One list of a block, taken only when the block needs it: read where it
-/// lies in the block's arrays, or kept for values the block doesn't hold. The
-/// walk enters its entries in order, into the histogram of their keys and
-/// their extremes: those are its engineering values at rank 0.
+/// The magnitude of a row of `width` values, in the data's precision: the
+/// walk and every later read of a vector block's list compute it alike.
 template <class T>
-class WorkList {
-public:
-    /// The walk will enter the entries of `view`, in order.
-    void read(const ListView<T>& view) {
-        taken_ = true;
-        view_ = view;
-        if (ranksByHistogram(view.n)) histogram_.start();
-    }
-    /// The walk will enter `rows` values the list keeps.
-    void keep(int rows) {
-        read({nullptr, 1, rows});
-        keeps_ = true;
-        kept_.reserve(static_cast<std::size_t>(rows));
-    }
-    void add(T value) {
-        if (!taken_) return;
-        if (keeps_) kept_.push_back(value);
-        if (histogram_.started()) histogram_.enter(value);
-        range_.enter(value);
-        ++entered_;
-    }
-    /// The engineering minimum, then the maximum, each only when its keyword
-    /// asked for it; a list that received nothing sets neither.
-    void select(Extremes<double>& engg) {
-        if (entered_ == 0) return;
-        ListView<T> list = view_;
-        if (keeps_) list.first = kept_.data();
-        list.n = entered_;
-        const int rank = percentileRank(per, entered_);
-        engineeringValues(list, histogram_, rank, {engg_min, engg_max, range_.min, range_.max},
-                          engg.min, engg.max);
-    }
+T magnitudeOf(const T* values, int width) {
+    T sum = 0;
+    for (int c = 0; c < width; ++c) sum += values[c] * values[c];
+    return std::sqrt(sum);
+}
 
-private:
-    bool taken_ = false;
-    bool keeps_ = false;
-    int entered_ = 0;
-    ListView<T> view_;
-    std::vector<T> kept_;
-    KeyHistogram<T> histogram_;
-    Extremes<T> range_;
+/// Rows the walk takes in one go: their values and the parts of each list's
+/// histogram they touch stay in cache while the lists take the rows in turn.
+/// Each list and each pair of extremes still takes its values in row order.
+constexpr int kTileRows = 2048;
+
+/// Where one list of a block comes from: a column of the block's rows, read
+/// where it lies, or the magnitudes of a vector block's rows, which the block
+/// doesn't hold and which are computed again whenever the list is read.
+template <class T>
+struct ListSource {
+    ListView<T> column;
+    const T* rows = nullptr;  // a vector block's rows, for its magnitudes
+    int width = 0;
+
+    /// Calls visit(part) with entries [begin, end) in order, in parts.
+    template <class Visit>
+    void forEachPart(int begin, int end, Visit visit) const {
+        if (!rows) {
+            visit(ListView<T>{column.first + begin * column.stride, column.stride, end - begin});
+            return;
+        }
+        T magnitudes[kTileRows];
+        for (int first = begin; first < end; first += kTileRows) {
+            const int n = std::min(end - first, kTileRows);
+            for (int i = 0; i < n; ++i)
+                magnitudes[i] =
+                    magnitudeOf(rows + static_cast<std::ptrdiff_t>(first + i) * width, width);
+            visit(ListView<T>{magnitudes, 1, n});
+        }
+    }
+};
+
+/// What the walk gathers of one list over some of its rows: their extremes
+/// and the histogram of their keys, which give its engineering values.
+template <class T>
+struct ListTally {
+    bool taken = false;
+    int entered = 0;
+    KeyHistogram<T> histogram;
+    Extremes<T> range;
+
+    void add(T value) {
+        if (!taken) return;
+        if (histogram.started()) histogram.enter(value);
+        range.enter(value);
+        ++entered;
+    }
+    /// Takes the tally of the rows that follow this one's.
+    void merge(const ListTally& later) {
+        histogram.add(later.histogram);
+        range.merge(later.range);
+        entered += later.entered;
+    }
+};
+
+/// Everything the walk gathers over a range of rows. A range's tally starts
+/// as a copy of the block's start; merged in row order, the tallies of
+/// consecutive ranges give what one walk over all of them gives, since each
+/// pair of extremes keeps the first of equal values and no not-a-number.
+template <class T>
+struct RowTally {
+    Extremes<T> characteristic;
+    Extremes<float> misesRange;
+    Extremes<double> vector[3];  // the component extremes, from their start
+    Extremes<double> tensor[kSlotCount];
+    ListTally<T> rowList;
+    ListTally<float> misesList;
+    ListTally<T> componentLists[kSlotCount];  // vector components 1 to 3, or tensor slots
+
+    void merge(const RowTally& later) {
+        characteristic.merge(later.characteristic);
+        misesRange.merge(later.misesRange);
+        for (int c = 0; c < 3; ++c) vector[c].merge(later.vector[c]);
+        for (int s = 0; s < kSlotCount; ++s) {
+            tensor[s].merge(later.tensor[s]);
+            componentLists[s].merge(later.componentLists[s]);
+        }
+        rowList.merge(later.rowList);
+        misesList.merge(later.misesList);
+    }
 };
 
 /// What the walk over one block of precision T reads and builds.
@@ -68,20 +113,19 @@ template <class T>
 struct BlockWalk {
     odb_Enum::odb_DataTypeEnum type = odb_Enum::UNDEFINED_TYPE;
     int width = 0;
-    int rows = 0;                        // the rows the walk visits
+    int rows = 0;  // the rows the walk visits
     bool elementBased = false;
-    bool tensor = false;                 // a tensor kind, either walk
-    bool tensorElements = false;         // a tensor kind walked by element: by Mises
-    bool misesOverride = false;          // the Mises extremes replace the block's
+    bool tensor = false;          // a tensor kind, either walk
+    bool tensorElements = false;  // a tensor kind walked by element: by Mises
+    bool misesOverride = false;   // the Mises extremes replace the block's
     const T* data = nullptr;
     const float* mises = nullptr;
     int column[kSlotCount] = {-1, -1, -1, -1, -1, -1};  // of each present tensor slot
-    Extremes<T> characteristic;
-    Extremes<float> misesRange;
-    WorkList<T> rowList;
-    WorkList<float> misesList;
-    WorkList<T> componentLists[kSlotCount];  // vector components 1 to 3, or tensor slots
-    BlockResults results;                    // the components start as carried in
+    ListSource<T> rowSource;
+    ListSource<float> misesSource;
+    ListSource<T> componentSources[kSlotCount];
+    RowTally<T> tally;     // the start, then the whole block's
+    BlockResults results;  // the components start as carried in
 
     const T* row(int r) const { return data + static_cast<std::size_t>(r) * width; }
 };
@@ -119,50 +163,65 @@ void findSlotColumns(const odb_SequenceString& labels, int width, int (&column)[
     }
 }
 
+/// Takes a list whose entries come from `source`: the walk will enter each
+/// of the visited rows' entries.
+template <class L>
+void takeList(ListSource<L>& into, ListTally<L>& tally, const ListSource<L>& source, int rows) {
+    into = source;
+    tally.taken = true;
+    if (ranksByHistogram(rows)) tally.histogram.start();
+}
+
 /// Lists the block's walk fills: the Mises list or the row list for the
 /// engineering values, and one list per component that has a column. The
-/// lists read the block's columns where they lie; only the magnitudes of a
-/// vector block, which the block doesn't hold, are kept. A walk without rows
+/// lists read the block's columns where they lie, and a vector block's
+/// magnitudes are computed again where they are read. A walk without rows
 /// takes none.
 template <class T>
 void takeLists(BlockWalk<T>& walk) {
     const int rows = walk.rows;
     const std::ptrdiff_t width = walk.width;
     if (rows == 0) return;
+    RowTally<T>& tally = walk.tally;
     if (engg_max || engg_min) {
         if (walk.tensorElements)
-            walk.misesList.read({walk.mises, 1, rows});
+            takeList(walk.misesSource, tally.misesList, {{walk.mises, 1, rows}}, rows);
         else if (walk.type == odb_Enum::VECTOR)
-            walk.rowList.keep(rows);
+            takeList(walk.rowSource, tally.rowList, {{}, walk.data, walk.width}, rows);
         else if (width > 0)
-            walk.rowList.read({walk.data + (width - 1), width, rows});
+            takeList(walk.rowSource, tally.rowList, {{walk.data + (width - 1), width, rows}}, rows);
     }
     if (!extract_field_components) return;
     for (int s = 0; s < kSlotCount; ++s) {
-        const int column = walk.type == odb_Enum::VECTOR
-                               ? (s < std::min(walk.width, 3) ? s : -1)
-                               : (walk.tensor ? walk.column[s] : -1);
-        if (column >= 0) walk.componentLists[s].read({walk.data + column, width, rows});
+        const int column = walk.type == odb_Enum::VECTOR ? (s < std::min(walk.width, 3) ? s : -1)
+                                                         : (walk.tensor ? walk.column[s] : -1);
+        if (column >= 0)
+            takeList(walk.componentSources[s], tally.componentLists[s],
+                     {{walk.data + column, width, rows}}, rows);
     }
 }
 
-/// Rows the walk takes in one go: their values and the parts of each list's
-/// histogram they touch stay in cache while the lists take the rows in turn.
-/// Each list and each pair of extremes still takes its values in row order.
-constexpr int kTileRows = 2048;
+/// The component extremes the walk starts from: those the block carries on,
+/// or starts afresh.
+template <class T>
+void startTally(BlockWalk<T>& walk) {
+    const ComponentStatistics& components = walk.results.components;
+    for (int c = 0; c < 3; ++c) walk.tally.vector[c] = components.vector[c].range;
+    for (int s = 0; s < kSlotCount; ++s) walk.tally.tensor[s] = components.tensor[s].range;
+}
 
-/// Calls visit(begin, end) for the walk's rows, one tile after another.
-template <class T, class Visit>
-void forEachTile(const BlockWalk<T>& walk, Visit visit) {
-    for (int begin = 0; begin < walk.rows; begin += kTileRows)
-        visit(begin, std::min(walk.rows, begin + kTileRows));
+/// Calls visit(begin, end) for rows [first, last), one tile after another.
+template <class Visit>
+void forEachTile(int first, int last, Visit visit) {
+    for (int begin = first; begin < last; begin += kTileRows)
+        visit(begin, std::min(last, begin + kTileRows));
 }
 
 /// The values of rows [begin, end) in one column, into a component's extremes
 /// and list.
 template <class T>
-void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end,
-                 Extremes<double>& range, WorkList<T>& list) {
+void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end, Extremes<double>& range,
+                 ListTally<T>& list) {
     for (int r = begin; r < end; ++r) {
         const T value = walk.row(r)[column];
         range.enter(value);
@@ -173,44 +232,39 @@ void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end,
 /// The values of rows [begin, end) of a tensor block in the present slots'
 /// columns, into the slots' extremes and lists.
 template <class T>
-void enterSlots(BlockWalk<T>& walk, int begin, int end) {
+void enterSlots(const BlockWalk<T>& walk, RowTally<T>& tally, int begin, int end) {
     for (int s = 0; s < kSlotCount; ++s)
         if (walk.column[s] >= 0)
-            enterColumn(walk, walk.column[s], begin, end, walk.results.components.tensor[s].range,
-                        walk.componentLists[s]);
+            enterColumn(walk, walk.column[s], begin, end, tally.tensor[s], tally.componentLists[s]);
 }
 
 /// Element-based tensor block: each row counts by its Mises value.
 template <class T>
-void walkTensorElements(BlockWalk<T>& walk) {
-    forEachTile(walk, [&walk](int begin, int end) {
+void walkTensorElements(const BlockWalk<T>& walk, RowTally<T>& tally, int first, int last) {
+    forEachTile(first, last, [&walk, &tally](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const float mises = walk.mises[r];
-            walk.characteristic.enter(static_cast<T>(mises));
-            walk.misesRange.enter(mises);
-            walk.misesList.add(mises);
+            tally.characteristic.enter(static_cast<T>(mises));
+            tally.misesRange.enter(mises);
+            tally.misesList.add(mises);
         }
-        if (extract_field_components) enterSlots(walk, begin, end);
+        if (extract_field_components) enterSlots(walk, tally, begin, end);
     });
 }
 
 /// Vector block: each row counts by its magnitude, in the data's precision.
 template <class T>
-void walkVector(BlockWalk<T>& walk) {
+void walkVector(const BlockWalk<T>& walk, RowTally<T>& tally, int first, int last) {
     const int componentColumns = std::min(walk.width, 3);
-    forEachTile(walk, [&walk, componentColumns](int begin, int end) {
+    forEachTile(first, last, [&walk, &tally, componentColumns](int begin, int end) {
         for (int r = begin; r < end; ++r) {
-            const T* values = walk.row(r);
-            T sum = 0;
-            for (int c = 0; c < walk.width; ++c) sum += values[c] * values[c];
-            const T magnitude = std::sqrt(sum);
-            walk.characteristic.enter(magnitude);
-            walk.rowList.add(magnitude);
+            const T magnitude = magnitudeOf(walk.row(r), walk.width);
+            tally.characteristic.enter(magnitude);
+            tally.rowList.add(magnitude);
         }
         if (!extract_field_components) return;
         for (int c = 0; c < componentColumns; ++c)
-            enterColumn(walk, c, begin, end, walk.results.components.vector[c].range,
-                        walk.componentLists[c]);
+            enterColumn(walk, c, begin, end, tally.vector[c], tally.componentLists[c]);
     });
 }
 
@@ -218,43 +272,130 @@ void walkVector(BlockWalk<T>& walk) {
 /// and the row's last value stands for it in the row list. A node-based tensor
 /// block gives its present slots their values as well.
 template <class T>
-void walkOther(BlockWalk<T>& walk) {
+void walkOther(const BlockWalk<T>& walk, RowTally<T>& tally, int first, int last) {
     if (walk.width <= 0) return;
     const bool slots = walk.tensor && extract_field_components;
-    forEachTile(walk, [&walk, slots](int begin, int end) {
+    forEachTile(first, last, [&walk, &tally, slots](int begin, int end) {
         for (int r = begin; r < end; ++r) {
             const T* values = walk.row(r);
-            for (int c = 0; c < walk.width; ++c) walk.characteristic.enter(values[c]);
-            walk.rowList.add(values[walk.width - 1]);
+            for (int c = 0; c < walk.width; ++c) tally.characteristic.enter(values[c]);
+            tally.rowList.add(values[walk.width - 1]);
         }
-        if (slots) enterSlots(walk, begin, end);
+        if (slots) enterSlots(walk, tally, begin, end);
     });
 }
 
-/// The Mises extremes of the visited rows, for a block whose own walk doesn't
-/// go by Mises values.
+/// The fused walk over rows [first, last) into `tally`: the block's own walk,
+/// and the Mises extremes for a block whose own walk doesn't go by them.
 template <class T>
-void walkMises(BlockWalk<T>& walk) {
-    for (int r = 0; r < walk.rows; ++r) walk.misesRange.enter(walk.mises[r]);
+void walkRange(const BlockWalk<T>& walk, RowTally<T>& tally, int first, int last) {
+    if (walk.tensorElements)
+        walkTensorElements(walk, tally, first, last);
+    else if (walk.type == odb_Enum::VECTOR)
+        walkVector(walk, tally, first, last);
+    else
+        walkOther(walk, tally, first, last);
+    if (walk.misesOverride && !walk.tensorElements)
+        for (int r = first; r < last; ++r) tally.misesRange.enter(walk.mises[r]);
+}
+
+/// Below this many rows a share of a block costs a worker more than it saves;
+/// it is also the length from which lists are ranked by their histograms.
+constexpr int kRowsPerShare = 1 << 14;
+
+/// Consecutive ranges of a block's visited rows, one per worker that takes a
+/// share; a block too short to share is one range.
+struct RowShares {
+    int rows;
+    int count;
+
+    RowShares(int rows, const StatisticsWorkers& workers)
+        : rows(rows), count(std::max(1, std::min(workers.size(), rows / kRowsPerShare))) {}
+    int begin(int share) const {
+        return static_cast<int>(static_cast<std::int64_t>(rows) * share / count);
+    }
+    int end(int share) const { return begin(share + 1); }
+};
+
+/// The walk over every visited row, its shares on the workers, the tallies
+/// merged in row order into the block's.
+template <class T>
+void walkRows(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& workers) {
+    if (walk.rows == 0) return;
+    std::vector<RowTally<T>> later(static_cast<std::size_t>(shares.count - 1), walk.tally);
+    workers.run(shares.count, [&walk, &shares, &later](int share) {
+        RowTally<T>& tally = share == 0 ? walk.tally : later[static_cast<std::size_t>(share - 1)];
+        walkRange(walk, tally, shares.begin(share), shares.end(share));
+    });
+    for (const RowTally<T>& tally : later) walk.tally.merge(tally);
+}
+
+/// The keys of the list's two buckets, each share collected on a worker,
+/// appended in row order to the first share's, which has room for them all.
+template <class L>
+void collectKeys(BucketSelection<L>& selection, const ListSource<L>& source,
+                 const KeyHistogram<L>& histogram, const RowShares& shares,
+                 StatisticsWorkers& workers) {
+    selection.reserve(histogram);
+    std::vector<BucketSelection<L>> later(static_cast<std::size_t>(shares.count - 1), selection);
+    workers.run(shares.count, [&](int share) {
+        BucketSelection<L>& into =
+            share == 0 ? selection : later[static_cast<std::size_t>(share - 1)];
+        source.forEachPart(shares.begin(share), shares.end(share),
+                           [&into](const ListView<L>& part) { into.collect(part); });
+    });
+    for (const BucketSelection<L>& keys : later) selection.append(keys);
+}
+
+/// The list's engineering minimum, then its maximum, each only when its
+/// keyword asked for it; a list that received nothing sets neither. The
+/// buckets decide where they can; else the two selections run on a copy of
+/// the list in its order (none is needed at rank 0, which is the extreme).
+template <class L>
+void selectList(const ListSource<L>& source, const ListTally<L>& list, const RowShares& shares,
+                StatisticsWorkers& workers, Extremes<double>& engg) {
+    if (!list.taken || list.entered == 0) return;
+    const int n = list.entered;
+    const int p = percentileRank(per, n);
+    const EngineeringRequest request{engg_min, engg_max, list.range.min, list.range.max};
+    if (list.histogram.started() && p > 0 && (request.min || request.max)) {
+        BucketSelection<L> selection(list.histogram, p, request);
+        if (selection.usable()) {
+            collectKeys(selection, source, list.histogram, shares, workers);
+            if (selection.resolve(engg.min, engg.max)) return;
+        }
+    }
+    std::vector<L> copy;
+    if (p > 0) {
+        copy.reserve(static_cast<std::size_t>(n));
+        source.forEachPart(0, n, [&copy](const ListView<L>& part) {
+            for (int i = 0; i < part.n; ++i) copy.push_back(part[i]);
+        });
+    }
+    selectEngineeringValues(copy.data(), n, p, request, engg.min, engg.max);
 }
 
 /// The engineering values, after the last row; the block's own pair holds
 /// its start on entry.
 template <class T>
-void selectEngineering(BlockWalk<T>& walk) {
+void selectEngineering(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& workers) {
     GroupValues& quantity = walk.results.quantity;
+    const RowTally<T>& tally = walk.tally;
     if (walk.tensorElements)
-        walk.misesList.select(quantity.engg);
+        selectList(walk.misesSource, tally.misesList, shares, workers, quantity.engg);
     else
-        walk.rowList.select(quantity.engg);
+        selectList(walk.rowSource, tally.rowList, shares, workers, quantity.engg);
     if (!extract_field_components) return;
     ComponentStatistics& components = walk.results.components;
     if (walk.type == odb_Enum::VECTOR)
-        for (int c = 0; c < 3; ++c) walk.componentLists[c].select(components.vector[c].engg);
+        for (int c = 0; c < 3; ++c)
+            selectList(walk.componentSources[c], tally.componentLists[c], shares, workers,
+                       components.vector[c].engg);
     if (!walk.tensor) return;
     for (int s = 0; s < kSlotCount; ++s) {
         components.tensor[s].engg = Extremes<double>();
-        walk.componentLists[s].select(components.tensor[s].engg);
+        selectList(walk.componentSources[s], tally.componentLists[s], shares, workers,
+                   components.tensor[s].engg);
     }
 }
 
@@ -286,7 +427,7 @@ void describeWalk(BlockWalk<T>& walk, const odb_FieldBulkData& block,
     const int elements = block.numberOfElements();
     walk.type = block.type();
     walk.width = std::max(block.width(), 0);
-    walk.elementBased = elements != 0 && block.elementLabels() != nullptr;
+    walk.elementBased = elements != 0 && block.hasElementLabels();
     walk.rows = walk.elementBased ? elementRows(length, elements) : length;
     walk.tensor = isTensorKind(walk.type);
     walk.tensorElements = walk.elementBased && walk.tensor;
@@ -303,53 +444,51 @@ void takeArrays(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
     if (walk.tensorElements || walk.misesOverride) walk.mises = block.mises();
 }
 
-/// The one pass over the visited rows.
-template <class T>
-void walkRows(BlockWalk<T>& walk) {
-    if (walk.rows == 0) return;
-    if (walk.tensorElements)
-        walkTensorElements(walk);
-    else if (walk.type == odb_Enum::VECTOR)
-        walkVector(walk);
-    else
-        walkOther(walk);
-    if (walk.misesOverride && !walk.tensorElements) walkMises(walk);
-}
-
 /// The statistics of one block, the component statistics carried in from
 /// before it where the block does not start them afresh.
 template <class T>
 BlockResults blockStatistics(const odb_FieldBulkData& block,
                              const odb_SequenceInvariant& validInvariants,
-                             const ComponentStatistics& carried) {
+                             const ComponentStatistics& carried, StatisticsWorkers& workers) {
     BlockWalk<T> walk;
     walk.results.components = carried;
     describeWalk(walk, block, validInvariants);
     resetComponentStatistics(walk);
     takeArrays(walk, block);
+    startTally(walk);
     takeLists(walk);
-    walkRows(walk);
+    const RowShares shares(walk.rows, workers);
+    walkRows(walk, shares, workers);
 
     // Mises values are single precision, so their engineering values start
     // from the single-precision sentinels whatever the block's precision.
     GroupValues& quantity = walk.results.quantity;
     quantity.engg = walk.tensorElements ? widened(Extremes<float>()) : widened(Extremes<T>());
-    selectEngineering(walk);
-    quantity.range = walk.misesOverride ? widened(walk.misesRange) : widened(walk.characteristic);
+    selectEngineering(walk, shares, workers);
+    quantity.range =
+        walk.misesOverride ? widened(walk.tally.misesRange) : widened(walk.tally.characteristic);
+    ComponentStatistics& components = walk.results.components;
+    for (int c = 0; c < 3; ++c) components.vector[c].range = walk.tally.vector[c];
+    for (int s = 0; s < kSlotCount; ++s) components.tensor[s].range = walk.tally.tensor[s];
     return walk.results;
 }
 
 }  // namespace
 
-// The carried component statistics are read once before the block and every
-// result is published once after it.
-void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& /*out*/,
-                         odb_String /*stepName*/, int /*incrementNumber*/,
-                         odb_String /*fieldName*/, const odb_SequenceInvariant& validInvariants,
-                         bool /*isComplex*/) {
+void odbE_printBulkField(const odb_FieldBulkData& block,
+                         const odb_SequenceInvariant& validInvariants, StatisticsWorkers& workers) {
     const ComponentStatistics carried = carriedComponentStatistics();
     if (block.precision() == odb_Enum::SINGLE_PRECISION)
-        publishBlockResults(blockStatistics<float>(block, validInvariants, carried));
+        publishBlockResults(blockStatistics<float>(block, validInvariants, carried, workers));
     else
-        publishBlockResults(blockStatistics<double>(block, validInvariants, carried));
+        publishBlockResults(blockStatistics<double>(block, validInvariants, carried, workers));
+}
+
+// The carried component statistics are read once before the block and every
+// result is published once after it, on the calling thread.
+void odbE_printBulkField(const odb_FieldBulkData& block, std::ostream& /*out*/,
+                         odb_String /*stepName*/, int /*incrementNumber*/, odb_String /*fieldName*/,
+                         const odb_SequenceInvariant& validInvariants, bool /*isComplex*/) {
+    StatisticsWorkers workers;
+    odbE_printBulkField(block, validInvariants, workers);
 }

@@ -51,50 +51,81 @@ constexpr int kBucketsFrom = 1 << 14;
 // The requested values from the histogram of the list's keys and one more
 // pass over the list that collects the keys of the buckets holding the two
 // ranks; the list is left as it is. False where they could differ from what
-// the two selections give: the rank names a not-a-number, or a zero, since
-// which zero a selection finds depends on the order it leaves and -0 prints
-// apart from 0.
+// the two selections give (see BucketSelection).
 template <class T>
 bool bucketValues(const ListView<T>& list, const KeyHistogram<T>& histogram, int p,
                   const EngineeringRequest& request, double& enggMin, double& enggMax) {
-    using Key = typename KeyHistogram<T>::Key;
+    BucketSelection<T> selection(histogram, p, request);
+    if (!selection.usable()) return false;
+    selection.reserve(histogram);
+    selection.collect(list);
+    return selection.resolve(enggMin, enggMax);
+}
+
+}  // namespace
+
+template <class T>
+BucketSelection<T>::BucketSelection(const KeyHistogram<T>& histogram, int p,
+                                    const EngineeringRequest& request)
+    : request_(request) {
     const int numbers = histogram.numbers();
-    if (p > numbers) return false;
-    int minRank = p - 1;
-    int maxRank = numbers - p;
-    const std::size_t minBucket = histogram.bucketOfRank(minRank);
-    const std::size_t maxBucket = histogram.bucketOfRank(maxRank);
-    const bool shared = minBucket == maxBucket;
-    const bool wantMin = request.min || shared;
-    std::vector<Key> minKeys;
-    std::vector<Key> maxKeys;
-    if (wantMin) minKeys.reserve(static_cast<std::size_t>(histogram.count(minBucket)));
-    if (request.max && !shared)
-        maxKeys.reserve(static_cast<std::size_t>(histogram.count(maxBucket)));
-    std::vector<Key>& maxInto = shared ? minKeys : maxKeys;
-    for (int i = 0; i < list.n; ++i) {
-        const T value = list[i];
+    if (p > numbers) return;
+    usable_ = true;
+    minRank_ = p - 1;
+    maxRank_ = numbers - p;
+    minBucket_ = histogram.bucketOfRank(minRank_);
+    maxBucket_ = histogram.bucketOfRank(maxRank_);
+    shared_ = minBucket_ == maxBucket_;
+    wantMin_ = request.min || shared_;
+}
+
+template <class T>
+void BucketSelection<T>::reserve(const KeyHistogram<T>& part) {
+    if (wantMin_)
+        minKeys_.reserve(minKeys_.size() + static_cast<std::size_t>(part.count(minBucket_)));
+    if (request_.max && !shared_)
+        maxKeys_.reserve(maxKeys_.size() + static_cast<std::size_t>(part.count(maxBucket_)));
+}
+
+template <class T>
+void BucketSelection<T>::collect(const ListView<T>& part) {
+    std::vector<Key>& maxInto = shared_ ? minKeys_ : maxKeys_;
+    for (int i = 0; i < part.n; ++i) {
+        const T value = part[i];
         if (std::isnan(value)) continue;
         const Key key = orderKey(value);
         const std::size_t bucket = KeyHistogram<T>::bucketOfKey(key);
-        if (bucket == minBucket && wantMin)
-            minKeys.push_back(key);
-        else if (bucket == maxBucket && request.max)
+        if (bucket == minBucket_ && wantMin_)
+            minKeys_.push_back(key);
+        else if (bucket == maxBucket_ && request_.max)
             maxInto.push_back(key);
     }
+}
+
+template <class T>
+void BucketSelection<T>::append(const BucketSelection& later) {
+    minKeys_.insert(minKeys_.end(), later.minKeys_.begin(), later.minKeys_.end());
+    maxKeys_.insert(maxKeys_.end(), later.maxKeys_.begin(), later.maxKeys_.end());
+}
+
+// Which zero a selection finds depends on the order it leaves, and -0 prints
+// apart from 0, so a zero at a rank is left to the two selections.
+template <class T>
+bool BucketSelection<T>::resolve(double& enggMin, double& enggMax) {
     const auto rankIn = [](std::vector<Key>& keys, int r) {
         std::nth_element(keys.begin(), keys.begin() + r, keys.end());
         return fromOrderKey<T>(keys[static_cast<std::size_t>(r)]);
     };
-    const T min = request.min ? rankIn(minKeys, minRank) : T(1);
-    const T max = request.max ? rankIn(maxInto, maxRank) : T(1);
+    const T min = request_.min ? rankIn(minKeys_, minRank_) : T(1);
+    const T max = request_.max ? rankIn(shared_ ? minKeys_ : maxKeys_, maxRank_) : T(1);
     if (min == 0 || max == 0) return false;
-    if (request.min) enggMin = min;
-    if (request.max) enggMax = max;
+    if (request_.min) enggMin = min;
+    if (request_.max) enggMax = max;
     return true;
 }
 
-}  // namespace
+template class BucketSelection<float>;
+template class BucketSelection<double>;
 
 bool ranksByHistogram(int n) { return n >= kBucketsFrom; }
 

@@ -1,6 +1,9 @@
 #ifndef QUARNEX_ENGINEERING_H
 #define QUARNEX_ENGINEERING_H
 
+#include <cstddef>
+#include <vector>
+
 #include "key_histogram.h"
 
 /// The descending order: true exactly when a is greater than b.
@@ -48,6 +51,45 @@ bool ranksByHistogram(int n);
 template <class T>  // float or double
 void engineeringValues(const ListView<T>& list, const KeyHistogram<T>& histogram, int p,
                        const EngineeringRequest& request, double& enggMin, double& enggMax);
+
+/// The keys of a list's entries in the buckets that hold its two ranks,
+/// collected part by part, and the values at those ranks. Parts collected
+/// apart, each into a copy of the fresh selection, and appended in the list's
+/// order hold what one pass over the list collects. The rank inside a bucket
+/// goes by key, so the values don't depend on the order of the keys.
+template <class T>  // float or double
+class BucketSelection {
+public:
+    using Key = typename KeyHistogram<T>::Key;
+
+    /// The buckets of ranks p (from 1, at most `histogram.numbers()` for the
+    /// selection to be `usable`) of the list whose entries `histogram` counted.
+    BucketSelection(const KeyHistogram<T>& histogram, int p, const EngineeringRequest& request);
+    /// False where p names a not-a-number: only the two selections can rank it.
+    bool usable() const { return usable_; }
+    /// Room for the keys of the two buckets of a part whose entries `part` counted.
+    void reserve(const KeyHistogram<T>& part);
+    /// Collects the keys of `part`'s entries in the two buckets.
+    void collect(const ListView<T>& part);
+    /// Takes the keys `later` collected from the part after this one's.
+    void append(const BucketSelection& later);
+    /// The requested values from the keys of the whole list (only when
+    /// `usable`). False, leaving both outputs alone, where they could differ
+    /// from what the two selections give: a zero at a rank.
+    bool resolve(double& enggMin, double& enggMax);
+
+private:
+    EngineeringRequest request_;
+    bool usable_ = false;
+    bool shared_ = false;   // both ranks in one bucket, whose keys minKeys_ collects
+    bool wantMin_ = false;  // the minimum's bucket is collected
+    int minRank_ = 0;       // the ranks inside their buckets
+    int maxRank_ = 0;
+    std::size_t minBucket_ = 0;
+    std::size_t maxBucket_ = 0;
+    std::vector<Key> minKeys_;
+    std::vector<Key> maxKeys_;
+};
 
 /// The rule itself, the one reference of the engineering values: two partial
 /// selections (std::nth_element, never a sort) on the list as it stands, the

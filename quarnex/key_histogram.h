@@ -71,6 +71,13 @@ public:
         ++counts_[bucketOfKey(orderKey(value))];
         ++numbers_;
     }
+    /// Counts every number `other` counted, as if they had entered here
+    /// (both started, or `other` not started: then nothing changes).
+    void add(const KeyHistogram& other) {
+        if (!other.started()) return;
+        for (std::size_t b = 0; b < counts_.size(); ++b) counts_[b] += other.counts_[b];
+        numbers_ += other.numbers_;
+    }
     int numbers() const { return numbers_; }
     static std::size_t bucketOfKey(Key key) { return static_cast<std::size_t>(key >> kShift); }
     /// The bucket holding ascending rank r (from 0, below `numbers()`); r is

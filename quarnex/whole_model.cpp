@@ -8,6 +8,7 @@
 #include "result_lines.h"
 #include "running_extremes.h"
 #include "statistics_values.h"
+#include "statistics_workers.h"
 
 namespace {
 
@@ -34,13 +35,16 @@ void mergeBlock(FieldLines& whole, const BlockResults& block) {
 
 // The block statistics hand their results on through the process-wide values;
 // they start afresh with each field output, and a block left out is not
-// walked, so only the blocks that count reach the lines.
+// walked, so only the blocks that count reach the lines. The blocks' workers
+// live for this one field output: no thread of theirs is left when the walk
+// goes on to anything that may fork.
 void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::ostream& out,
                                 odb_String stepName, int incrementNumber, odb_String fieldName,
-                                const odb_SequenceInvariant& validInvariants, bool isComplex) {
+                                const odb_SequenceInvariant& validInvariants, bool /*isComplex*/) {
     const int count = blocks.size();
     if (count == 0) return;
     FieldLines whole;
+    StatisticsWorkers workers;
     const bool withoutSprings = leavesOutSprings(blocks);
     if (extract_field_components) startComponentStatistics();
     odb_Enum::odb_DataTypeEnum linesType = odb_Enum::UNDEFINED_TYPE;
@@ -49,8 +53,7 @@ void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::os
         linesType = block.type();
         if (isTensorKind(linesType)) markPresentSlots(block.componentLabels(), whole.present);
         if (withoutSprings && isSpringElement(block.baseElementType())) continue;
-        odbE_printBulkField(block, out, stepName, incrementNumber, fieldName, validInvariants,
-                            isComplex);
+        odbE_printBulkField(block, validInvariants, workers);
         mergeBlock(whole, publishedBlockResults());
     }
 

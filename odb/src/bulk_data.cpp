@@ -128,6 +128,8 @@ const int* odb_FieldBulkData::elementLabels() const {
                   &odb_detail::BlockArrays::elementLabels);
 }
 
+bool odb_FieldBulkData::hasElementLabels() const { return infoOf(block_).hasElementLabels; }
+
 const int* odb_FieldBulkData::nodeLabels() const {
     return labels(block_, infoOf(block_).hasNodeLabels, odb_detail::kNodeLabels,
                   &odb_detail::BlockArrays::nodeLabels);

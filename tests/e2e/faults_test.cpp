@@ -79,11 +79,7 @@ TEST(FaultsTest, UnreadableDataEndsTheRunWhereTheWalkMeetsIt) {
              t.setDataset(block + "/data", H5T_IEEE_F32LE, {1, 2}, {1, 2});
          },
          block + "/data: expected 2 rows of 1 values, found 1 rows of 2", beforeB},
-        {"element labels that disagree with the rows",
-         [&](Hdf5Tamper& t) {
-             t.setDataset(block + "/elementLabels", H5T_STD_I32LE, {3}, {1, 2, 3});
-         },
-         block + "/elementLabels: expected 2 values (length 2), found 3", beforeB},
+
         {"field data missing", [&](Hdf5Tamper& t) { t.remove(block + "/data"); },
          block + "/data: missing", beforeB},
         {"history samples beyond the values",
@@ -109,6 +105,28 @@ TEST(FaultsTest, UnreadableDataEndsTheRunWhereTheWalkMeetsIt) {
         EXPECT_EQ(dir.read("params.txt"), c.params);
         EXPECT_FALSE(dir.exists("paramsdone.txt"));
     }
+}
+
+// The whole-model walk tells element data from the structure and never reads
+// the element labels, so labels damaged in a way only their read shows don't
+// stop a run without set passes.
+TEST(FaultsTest, TheWholeModelWalkNeverMeetsDamagedElementLabels) {
+    ScratchDir dir;
+    dir.writeDatabase("model.odb", threeFieldModel());
+    {
+        Hdf5Tamper tamper(dir.file("model.odb"));
+        tamper.setDataset("/steps/0/frames/0/fieldOutputs/1/blocks/0/elementLabels", H5T_STD_I32LE,
+                          {3}, {1, 2, 3});
+    }
+    dir.write("config.txt", configText({"EXTRACT_FIELD", "EXTRACT_ALL"}));
+    RunResult run = runQuarnex(dir, kRunArgs);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.read("params.txt"),
+              "Step_1__Frame_1__A__max\t2\nStep_1__Frame_1__A__min\t1\n"
+              "Step_1__Frame_1__B__max\t11\nStep_1__Frame_1__B__min\t10\n"
+              "Step_1__Frame_1__C__max\t101\nStep_1__Frame_1__C__min\t100\n");
+    EXPECT_TRUE(dir.exists("paramsdone.txt"));
 }
 
 /// A walk of many set passes in a small file: four frames of a scalar field

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "api_fixture.h"
-#include "lifecycle.h"
 #include "odb_Probe.h"
+#include "recorded_reads.h"
+#include "storage.h"
 
 namespace {
 
@@ -18,64 +17,6 @@ using odb_detail::kElementLabels;
 using odb_detail::kIntegrationPoints;
 using odb_detail::kNodeLabels;
 using odb_detail::kValues;
-
-/// One read of field data: which field output of the first frame, which arrays.
-struct Read {
-    int field;
-    unsigned kinds;
-    bool operator==(const Read& other) const {
-        return field == other.field && kinds == other.kinds;
-    }
-};
-using Reads = std::vector<Read>;
-
-void PrintTo(const Read& read, std::ostream* out) {
-    *out << "{field " << read.field << ", kinds " << read.kinds << "}";
-}
-
-/// The reads of a database, shared with its storage (which the read ahead
-/// calls from its own thread) so that they can be looked at after the close.
-struct ReadLog {
-    std::mutex mutex;
-    Reads reads;
-    Reads taken() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return reads;
-    }
-    /// The reads of field output `field` alone: a read ahead of the next one
-    /// may come at any moment.
-    Reads of(int field) {
-        Reads all = taken();
-        all.erase(std::remove_if(all.begin(), all.end(),
-                                 [field](const Read& r) { return r.field != field; }),
-                  all.end());
-        return all;
-    }
-};
-
-/// A database file that records each read of field data.
-class RecordingStorage : public odb_detail::StorageFile {
-public:
-    RecordingStorage(std::unique_ptr<odb_detail::StorageFile> file, std::shared_ptr<ReadLog> log)
-        : file_(std::move(file)), log_(std::move(log)) {}
-    const std::string& path() const override { return file_->path(); }
-    const odb_detail::DatabaseInfo& structure() const override { return file_->structure(); }
-    std::vector<odb_detail::BlockArrays> readField(int step, int frame, int field,
-                                                   unsigned kinds) const override {
-        {
-            std::lock_guard<std::mutex> lock(log_->mutex);
-            log_->reads.push_back({field, kinds});
-        }
-        return file_->readField(step, frame, field, kinds);
-    }
-    std::vector<std::vector<float>> readHistory(int step, int region, int output) const override {
-        return file_->readHistory(step, region, output);
-    }
-
-private:
-    std::unique_ptr<odb_detail::StorageFile> file_;
-    std::shared_ptr<ReadLog> log_;
-};
 
 odbw::Block elementBlock() {
     odbw::Block block;
@@ -127,10 +68,8 @@ protected:
     odb_Odb& openRecorded() {
         static int written = 0;
         const std::string name = "recorded-" + std::to_string(++written) + ".odb";
-        dir_.writeDatabase(name, model());
         log_ = std::make_shared<ReadLog>();
-        return odb_detail::openFromStorage(
-            std::make_unique<RecordingStorage>(odb_detail::openStorage(dir_.file(name)), log_));
+        return ::openRecorded(dir_, name, model(), log_);
     }
     static const odb_FieldOutput& fieldOf(odb_Odb& odb, int index) {
         return odb.steps().at(0).second.frames()[0].fieldOutputs().at(index).second;

@@ -1,6 +1,7 @@
 // Whole-model lines: the merge of the blocks, the spring rule, the three forms.
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "config.h"
 #include "field_fixture.h"
+#include "recorded_reads.h"
 #include "release.h"
 #include "statistics_values.h"
 #include "whole_model.h"
@@ -200,6 +202,32 @@ TEST_F(WholeModelTest, TheLastBlockChoosesTheForm) {
                group("2", {{"max", ""}, {"min", ""}}) + group("3", {{"max", ""}, {"min", ""}})));
     field.blocks[1].type = kScalar;
     EXPECT_EQ(keysOf(lines(field)), keysOf(group("", {{"max", ""}, {"min", ""}})));
+}
+
+// The walk tells an element-based block from the structure: it visits whole
+// elements only, and the file is never asked for the element labels.
+TEST_F(WholeModelTest, ElementBasedWithoutReadingElementLabels) {
+    odb_initializeAPI();
+    {
+        ScratchDir dir;
+        auto log = std::make_shared<ReadLog>();
+        // Three elements: the fourth row belongs to no whole element.
+        odb_Odb& odb = openRecorded(
+            dir, "labels.odb",
+            oneFrameDatabase(
+                {makeField(kScalar, {makeBlock(kScalar, 1, {1, 2, 3, 9}, kSingle, 3)})}),
+            log);
+        const odb_FieldOutput& field = odb.steps().at(0).second.frames()[0].fieldOutputs()["F"];
+        std::ostringstream out;
+        odbE_printFieldBulkDataCon(field.bulkDataBlocks(), out, "Step-1", 1, field.name(),
+                                   field.validInvariants(), field.isComplex());
+        odb.close();
+        EXPECT_EQ(out.str(), group("", {{"max", "3"}, {"min", "1"}}));
+        EXPECT_FALSE(log->taken().empty());
+        for (const Read& read : log->taken())
+            EXPECT_EQ(read.kinds & elementLabelsKind(), 0u) << ::testing::PrintToString(read);
+    }
+    odb_finalizeAPI();
 }
 
 }  // namespace
