@@ -1,0 +1,93 @@
+#include "odb_ValueRuns.h"
+
+#include "detail.h"
+
+namespace {
+
+using odb_detail::BlockData;
+using odb_detail::RowRefs;
+
+std::vector<int> everyRow(int length) {
+    std::vector<int> rows(static_cast<size_t>(length));
+    for (int r = 0; r < length; ++r) rows[static_cast<size_t>(r)] = r;
+    return rows;
+}
+
+// A sequence over the whole model: every block with rows is one run.
+std::vector<odb_ValueRun> blockRuns(const odb_detail::FieldContent& content) {
+    std::vector<odb_ValueRun> runs;
+    for (size_t b = 0; b < content.blocks.size(); ++b) {
+        const int length = content.blocks[b].meta->info.length;
+        if (length > 0) runs.emplace_back(content.block(static_cast<int>(b)), everyRow(length));
+    }
+    return runs;
+}
+
+// A subset's rows are in block and row order, so each block's rows follow
+// one another.
+std::vector<odb_ValueRun> subsetRuns(const RowRefs& subset) {
+    std::vector<odb_ValueRun> runs;
+    const std::vector<odb_detail::RowRef>& refs = subset.rows;
+    for (size_t at = 0; at < refs.size();) {
+        const size_t block = odb_detail::blockOfRef(refs[at]);
+        std::vector<int> rows;
+        for (; at < refs.size() && odb_detail::blockOfRef(refs[at]) == block; ++at)
+            rows.push_back(odb_detail::rowOfRef(refs[at]));
+        runs.emplace_back(subset.content->block(static_cast<int>(block)), std::move(rows));
+    }
+    return runs;
+}
+
+}  // namespace
+
+namespace odb_detail {
+
+// What odb_valueRuns reads of a sequence of values: its rows.
+struct ValueRuns {
+    static const std::shared_ptr<const RowRefs>& rowsOf(const odb_SequenceFieldValue& values) {
+        return values.rows_;
+    }
+};
+
+}  // namespace odb_detail
+
+odb_ValueRun::odb_ValueRun(std::shared_ptr<const BlockData> block, std::vector<int> rows)
+    : block_(std::move(block)), rows_(std::move(rows)) {}
+
+odb_Enum::odb_DataTypeEnum odb_ValueRun::type() const {
+    return static_cast<odb_Enum::odb_DataTypeEnum>(block_->meta->info.type);
+}
+
+odb_Enum::odb_PrecisionEnum odb_ValueRun::precision() const {
+    return block_->isDouble() ? odb_Enum::DOUBLE_PRECISION : odb_Enum::SINGLE_PRECISION;
+}
+
+int odb_ValueRun::width() const { return block_->meta->info.width; }
+
+odb_String odb_ValueRun::baseElementType() const { return block_->meta->info.baseElementType; }
+
+const float* odb_ValueRun::data() const {
+    if (block_->isDouble()) odb_detail::throwWrongPrecision(true);
+    return block_->loaded(odb_detail::kValues).data.data();
+}
+
+const double* odb_ValueRun::dataDouble() const {
+    if (!block_->isDouble()) odb_detail::throwWrongPrecision(false);
+    return block_->loaded(odb_detail::kValues).dataDouble.data();
+}
+
+const float* odb_ValueRun::mises() const { return block_->misesValues(); }
+
+void odb_ValueRun::magnitudes(float* out) const {
+    for (size_t i = 0; i < rows_.size(); ++i) out[i] = block_->magnitude(rows_[i]);
+}
+
+odb_FieldValue odb_ValueRun::value(int i) const {
+    return odb_FieldValue(block_.get(), rows_[static_cast<size_t>(i)], block_->owner);
+}
+
+std::vector<odb_ValueRun> odb_valueRuns(const odb_SequenceFieldValue& values) {
+    const std::shared_ptr<const RowRefs>& rows = odb_detail::ValueRuns::rowsOf(values);
+    if (!rows) return {};
+    return rows->all ? blockRuns(*rows->content) : subsetRuns(*rows);
+}
