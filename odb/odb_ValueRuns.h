@@ -33,8 +33,11 @@ public:
     /// The magnitude of each value of the run into out[0, size()), as
     /// odb_FieldValue::magnitude gives it.
     void magnitudes(float* out) const;
-    /// Value i of the run, 0 <= i < size(): the view the sequence gives.
-    odb_FieldValue value(int i) const;
+    /// Invariant `code` of each value of the run into out[0, size()), as the
+    /// value's accessor of that invariant gives it (MISES as mises()); the
+    /// solved ones come from the block's row cache, so every set reads the
+    /// same values. A code the layer derives nothing for gives 0.
+    void invariants(odb_Enum::odb_InvariantEnum code, float* out) const;
 
 private:
     std::shared_ptr<const odb_detail::BlockData> block_;

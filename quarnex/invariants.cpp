@@ -1,10 +1,10 @@
 #include "invariants.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "config.h"
 #include "engineering.h"
-#include "field_value.h"
 #include "odb_ValueRuns.h"
 #include "result_lines.h"
 #include "running_extremes.h"
@@ -26,20 +26,23 @@ bool isStressFieldName(const odb_String& fieldName) { return cleanName(fieldName
 
 namespace {
 
-/// The statistics of invariant `index` over the set's values, run by run.
-/// Engineering values are ranked only where a value counted, so nothing but
-/// real values ever reaches a line.
+/// The statistics of invariant `index` over the set's values, run by run;
+/// the invariants are floats. Engineering values are ranked only where a
+/// value counted, so nothing but real values ever reaches a line.
 GroupValues invariantStatistics(const std::vector<odb_ValueRun>& runs, int n, int index, int p) {
     GroupValues statistics;
     Extremes<double>& range = statistics.range;
     SetList list;
-    if ((engg_min || engg_max) && p > 0) list.expect(n);
-    for (const odb_ValueRun& run : runs)
-        for (int i = 0; i < run.size(); ++i) {
-            const double v = odbE_getTensorValue(run.value(i), index);
+    if ((engg_min || engg_max) && p > 0) list.expect(n, true);
+    std::vector<float> values;
+    for (const odb_ValueRun& run : runs) {
+        values.resize(static_cast<std::size_t>(run.size()));
+        run.invariants(kInvariantTable[index].code, values.data());
+        for (const float v : values) {
             range.enter(v);
             list.add(v);
         }
+    }
     const EngineeringRequest request = {engg_min && !range.minAtStart(),
                                         engg_max && !range.maxAtStart(), range.min, range.max};
     list.select(p, request, statistics.engg.min, statistics.engg.max);

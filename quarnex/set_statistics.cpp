@@ -71,60 +71,85 @@ bool handsBackComponents(odb_Enum::odb_DataTypeEnum type) {
     return extract_field_components && (type == odb_Enum::VECTOR || isTensorKind(type));
 }
 
-/// How many present slots, in slot order, a tensor row of `width` values
-/// reaches: the k-th present slot takes data position k.
-void slotsReached(const bool (&present)[kSlotCount], int width, bool (&reached)[kSlotCount]) {
+/// The data position of each present slot in a tensor row of `width` values,
+/// -1 where the row does not reach it: the k-th present slot in slot order
+/// takes position k.
+void slotPositions(const bool (&present)[kSlotCount], int width, int (&position)[kSlotCount]) {
     for (int s = 0, k = 0; s < kSlotCount; ++s) {
-        reached[s] = present[s] && k < width;
+        position[s] = present[s] && k < width ? k : -1;
         if (present[s]) ++k;
     }
 }
+
+bool isDouble(const odb_ValueRun& run) { return run.precision() != odb_Enum::SINGLE_PRECISION; }
+
+/// Whether the run's components reach the lists as doubles that are no
+/// widened floats; older releases read every component as a float.
+bool componentsInDouble(const odb_ValueRun& run) {
+    return kReadsComponentsInTheirPrecision && isDouble(run);
+}
+
+/// How many entries each list will receive from the runs, and whether every
+/// one of them is a float widened.
+struct ListPlan {
+    int count = 0;
+    bool singles = true;
+
+    void take(const odb_ValueRun& run, bool inDouble) {
+        count += run.size();
+        singles = singles && !inDouble;
+    }
+};
 
 /// Each list expects exactly the entries the runs will give it, so a long
 /// list fills its histogram as it is filled. Lists take entries only where a
 /// selection ranks them, with an engineering value asked for at a rank above
 /// 0: at rank 0 any list ranks as the plain extremes, as an empty one does.
-void expectEntries(SetPass& pass, const std::vector<odb_ValueRun>& runs, int n, int p) {
-    WorkingLists& lists = pass.lists;
+void expectEntries(SetPass& pass, const std::vector<odb_ValueRun>& runs, int p) {
     if (!(engg_min || engg_max) || p == 0) return;
-    lists.quantity.expect(n);
-    if (!extract_field_components) return;
-    int vectors = 0;
-    int slots[kSlotCount] = {};
+    ListPlan quantity, vector, slots[kSlotCount];
     for (const odb_ValueRun& run : runs) {
-        if (run.type() == odb_Enum::VECTOR) vectors += run.size();
-        if (!isTensorKind(run.type())) continue;
-        bool reached[kSlotCount];
-        slotsReached(pass.set.present, run.width(), reached);
+        const odb_Enum::odb_DataTypeEnum type = run.type();
+        // Magnitudes and Mises values are floats, other types give 0.0.
+        quantity.take(run, type == odb_Enum::SCALAR && isDouble(run));
+        if (type == odb_Enum::VECTOR) vector.take(run, componentsInDouble(run));
+        if (!isTensorKind(type)) continue;
+        int position[kSlotCount];
+        slotPositions(pass.set.present, run.width(), position);
         for (int s = 0; s < kSlotCount; ++s)
-            if (reached[s]) slots[s] += run.size();
+            if (position[s] >= 0) slots[s].take(run, componentsInDouble(run));
     }
-    for (SetList& list : lists.vector) list.expect(vectors);
+    WorkingLists& lists = pass.lists;
+    lists.quantity.expect(quantity.count, quantity.singles);
+    if (!extract_field_components) return;
+    for (SetList& list : lists.vector) list.expect(vector.count, vector.singles);
     for (int s = 0; s < kSlotCount; ++s)
-        if (slots[s] > 0) lists.tensor[s].expect(slots[s]);
+        if (slots[s].count > 0) lists.tensor[s].expect(slots[s].count, slots[s].singles);
 }
 
-/// The characteristic quantity of each value of the run, as
-/// odbE_printFieldValue gives it: a scalar's first datum, a vector's
-/// magnitude, a tensor's Mises value, 0.0 for any other type. Reads only
-/// what the type needs.
-void runQuantities(const odb_ValueRun& run, std::vector<double>& quantities) {
+/// Hands enter(i, q) the characteristic quantity q of each value i of the
+/// run, in order, as odbE_printFieldValue gives it: a scalar's first datum, a
+/// vector's magnitude, a tensor's Mises value, 0.0 for any other type. Reads
+/// only what the type needs.
+template <class Enter>
+void forEachQuantity(const odb_ValueRun& run, Enter enter) {
     const int n = run.size();
     const int* rows = run.rows();
     const odb_Enum::odb_DataTypeEnum type = run.type();
-    quantities.assign(static_cast<std::size_t>(n), 0.0);
     if (type == odb_Enum::SCALAR) {
         const int width = run.width();
         withData(run, [&](const auto* data) {
-            for (int i = 0; i < n; ++i) quantities[i] = datumOrZero(rowOf(data, rows[i], width), 0);
+            for (int i = 0; i < n; ++i) enter(i, datumOrZero(rowOf(data, rows[i], width), 0));
         });
     } else if (type == odb_Enum::VECTOR) {
         std::vector<float> magnitudes(static_cast<std::size_t>(n));
         run.magnitudes(magnitudes.data());
-        for (int i = 0; i < n; ++i) quantities[i] = magnitudes[i];
+        for (int i = 0; i < n; ++i) enter(i, magnitudes[i]);
     } else if (isTensorKind(type)) {
         const float* mises = run.mises();
-        for (int i = 0; i < n; ++i) quantities[i] = mises[rows[i]];
+        for (int i = 0; i < n; ++i) enter(i, mises[rows[i]]);
+    } else {
+        for (int i = 0; i < n; ++i) enter(i, 0.0);
     }
 }
 
@@ -139,52 +164,50 @@ bool leftOutOfExtremes(int k, const odb_ValueRun& run) {
 
 /// The run's quantities into the quantity list and extremes; `first` is the
 /// sequence's index of the run's first value.
-void enterQuantities(const odb_ValueRun& run, int first, SetPass& pass,
-                     std::vector<double>& quantities) {
-    runQuantities(run, quantities);
+void enterQuantities(const odb_ValueRun& run, int first, SetPass& pass) {
+    const bool firstLeftOut = leftOutOfExtremes(first, run);
+    forEachQuantity(run, [&](int i, double q) {
+        pass.lists.quantity.add(q);
+        if (i != 0 || !firstLeftOut) pass.set.quantity.range.enter(q);
+    });
+}
+
+/// Data position `k` of each of the run's rows, widened, into a component's
+/// list and extremes.
+template <class T>
+void enterPosition(const odb_ValueRun& run, const T* data, int k, SetList& list,
+                   Extremes<double>& range) {
+    const int* rows = run.rows();
+    const int width = run.width();
     for (int i = 0; i < run.size(); ++i) {
-        pass.lists.quantity.add(quantities[i]);
-        if (!leftOutOfExtremes(first + i, run)) pass.set.quantity.range.enter(quantities[i]);
+        const double v = datumOrZero(rowOf(data, rows[i], width), k);
+        list.add(v);
+        range.enter(v);
     }
 }
 
-/// Takes the components that the last extraction handed back: a vector
-/// value's three, a tensor value's first `slotsFilled` present slots.
-void takeComponents(odb_Enum::odb_DataTypeEnum dataType, SetPass& pass) {
-    SetStatistics& set = pass.set;
-    const ValueComponents& handBack = pass.handBack;
-    if (dataType == odb_Enum::VECTOR) {
-        for (int c = 0; c < 3; ++c) {
-            pass.lists.vector[c].add(handBack.vector[c]);
-            set.vector[c].range.enter(handBack.vector[c]);
-        }
-        return;
-    }
-    for (int s = 0, filled = 0; s < kSlotCount && filled < handBack.slotsFilled; ++s) {
-        if (!set.present[s]) continue;
-        ++filled;
-        pass.lists.tensor[s].add(handBack.tensor[s]);
-        set.tensor[s].range.enter(handBack.tensor[s]);
-    }
-}
-
-/// Each value's components, row by row from the run's arrays, handed back
-/// and taken as odbE_printFieldValue and the value loop did.
+/// The components of the run's values, list by list from the run's arrays:
+/// a vector value's three, a tensor value's present slots the row reaches.
+/// The last value's components are handed back, as each extraction does.
 void enterComponents(const odb_ValueRun& run, SetPass& pass) {
     const odb_Enum::odb_DataTypeEnum type = run.type();
     if (!handsBackComponents(type)) return;
-    const int* rows = run.rows();
-    const int width = run.width();
+    SetStatistics& set = pass.set;
+    WorkingLists& lists = pass.lists;
     withComponentData(run, [&](const auto* data) {
-        for (int i = 0; i < run.size(); ++i) {
-            const auto row = rowOf(data, rows[i], width);
-            pass.handBack.slotsFilled = 0;
-            if (type == odb_Enum::VECTOR)
-                handBackVector(row, pass.handBack);
-            else
-                pass.handBack.slotsFilled = handBackTensor(row, pass.set.present, pass.handBack);
-            takeComponents(type, pass);
+        const auto last = rowOf(data, run.rows()[run.size() - 1], run.width());
+        if (type == odb_Enum::VECTOR) {
+            for (int c = 0; c < 3; ++c)
+                enterPosition(run, data, c, lists.vector[c], set.vector[c].range);
+            handBackVector(last, pass.handBack);
+            return;
         }
+        int position[kSlotCount];
+        slotPositions(set.present, run.width(), position);
+        for (int s = 0; s < kSlotCount; ++s)
+            if (position[s] >= 0)
+                enterPosition(run, data, position[s], lists.tensor[s], set.tensor[s].range);
+        handBackTensor(last, set.present, pass.handBack);
     });
 }
 
@@ -211,12 +234,11 @@ SetStatistics accumulate(const std::vector<odb_ValueRun>& runs, int n,
     SetPass pass;
     startPass(pass, componentLabels);
     const int p = percentileRank(per, n);
-    expectEntries(pass, runs, n, p);
-    std::vector<double> quantities;
+    expectEntries(pass, runs, p);
     int first = 0;
     for (const odb_ValueRun& run : runs) {
         pass.set.dataType = run.type();
-        enterQuantities(run, first, pass, quantities);
+        enterQuantities(run, first, pass);
         enterComponents(run, pass);
         first += run.size();
     }

@@ -38,6 +38,39 @@ std::vector<odb_ValueRun> subsetRuns(const RowRefs& subset) {
     return runs;
 }
 
+// Invariant `code` of row `row` from its tensor `s`, solved values from the
+// block's row cache.
+float invariantOf(const BlockData& block, int row, const odb_detail::Tensor& s,
+                  odb_Enum::odb_InvariantEnum code) {
+    using namespace odb_detail;
+    switch (code) {
+        case odb_Enum::MAX_PRINCIPAL: return block.solved(row, kMaxPrincipal);
+        case odb_Enum::MID_PRINCIPAL: return block.solved(row, kMidPrincipal);
+        case odb_Enum::MIN_PRINCIPAL: return block.solved(row, kMinPrincipal);
+        case odb_Enum::INV3: return block.solved(row, kInv3);
+        case odb_Enum::TRESCA:
+            return trescaOf({block.solved(row, kMaxPrincipal), block.solved(row, kMidPrincipal),
+                             block.solved(row, kMinPrincipal)});
+        case odb_Enum::PRESS: return pressOf(s);
+        case odb_Enum::MAX_INPLANE_PRINCIPAL: return maxInPlaneOf(s);
+        case odb_Enum::MIN_INPLANE_PRINCIPAL: return minInPlaneOf(s);
+        case odb_Enum::OUTOFPLANE_PRINCIPAL: return outOfPlaneOf(s);
+        default: return 0.0f;
+    }
+}
+
+template <class T>
+void invariantsOfRows(const BlockData& block, const T* data, const std::vector<int>& rows,
+                      odb_Enum::odb_InvariantEnum code, float* out) {
+    const int width = block.meta->info.width;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const odb_detail::Tensor s =
+            odb_detail::tensorOf(data + static_cast<size_t>(rows[i]) * static_cast<size_t>(width),
+                                 width, block.meta->columns);
+        out[i] = invariantOf(block, rows[i], s, code);
+    }
+}
+
 }  // namespace
 
 namespace odb_detail {
@@ -82,8 +115,17 @@ void odb_ValueRun::magnitudes(float* out) const {
     for (size_t i = 0; i < rows_.size(); ++i) out[i] = block_->magnitude(rows_[i]);
 }
 
-odb_FieldValue odb_ValueRun::value(int i) const {
-    return odb_FieldValue(block_.get(), rows_[static_cast<size_t>(i)], block_->owner);
+void odb_ValueRun::invariants(odb_Enum::odb_InvariantEnum code, float* out) const {
+    if (code == odb_Enum::MISES) {
+        const float* mises = block_->misesValues();
+        for (size_t i = 0; i < rows_.size(); ++i) out[i] = mises[rows_[i]];
+        return;
+    }
+    const odb_detail::BlockArrays& arrays = block_->loaded(odb_detail::kValues);
+    if (block_->isDouble())
+        invariantsOfRows(*block_, arrays.dataDouble.data(), rows_, code, out);
+    else
+        invariantsOfRows(*block_, arrays.data.data(), rows_, code, out);
 }
 
 std::vector<odb_ValueRun> odb_valueRuns(const odb_SequenceFieldValue& values) {

@@ -171,9 +171,13 @@ odbw::Block block(const std::string& instance, const std::string& elementType, i
                   int elements, int width, std::uint32_t seed, int type = -1) {
     const int rows = elements * 2;
     const bool spring = elementType == "SPRING2";
-    odbw::Block b =
-        makeBlock(2, width, spring ? springValues(rows, width, seed) : rowValues(rows, width, seed),
-                  precision, elements);
+    std::vector<double> values =
+        spring ? springValues(rows, width, seed) : rowValues(rows, width, seed);
+    // Double data no float holds, so a double that went through a float shows.
+    if (precision == 1)
+        for (double& v : values)
+            if (v != 0) v += 1.0 / 3000.0;
+    odbw::Block b = makeBlock(2, width, values, precision, elements);
     b.type = type;
     b.instance = instance;
     b.baseElementType = elementType;
@@ -196,16 +200,17 @@ constexpr int kLarge = 9000;
 std::vector<odbw::FieldOutput> fields() {
     return {
         field("S", 5, kTensorLabels,
-              {block("PART-1-1", "C3D8", 0, kLarge, 6, 1), block("PART-1-1", "C3D8R", 1, 300, 6, 2),
+              {block("PART-1-1", "C3D8", 0, kLarge, 6, 1),
+               block("PART-1-1", "C3D8R", 1, kLarge / 2, 6, 2),
                block("PART-1-1", "CPS4", 0, 200, 4, 3)}),
         field(
             "U", 3, {"U1", "U2", "U3"},
             {block("SPRING-1", "SPRING2", 0, 50, 3, 4), block("PART-1-1", "C3D8", 1, kLarge, 3, 5),
-             block("PART-1-1", "CPE4", 0, 300, 2, 6)}),
-        field(
-            "E", 2, {},
-            {block("SPRING-1", "SPRING2", 1, 50, 1, 7), block("PART-1-1", "C3D8", 0, kLarge, 1, 8),
-             block("PART-1-1", "C3D8", 1, 300, 1, 9)}),
+             block("PART-1-1", "CPE4", 0, kLarge / 2, 2, 6)}),
+        field("E", 2, {},
+              {block("SPRING-1", "SPRING2", 1, 50, 1, 7),
+               block("PART-1-1", "C3D8", 0, kLarge / 2, 1, 8),
+               block("PART-1-1", "C3D8", 1, kLarge, 1, 9)}),
         // Blocks of their own types: a tensor kind with fewer values than
         // labels, then a scalar, so the set's last type decides its lines.
         field("MIXED", 8, {"LE11", "LE22", "LE33", "LE12"},
@@ -333,6 +338,9 @@ TEST_F(SetPassBatchesTest, SameLinesAndValuesAsTheValueByValuePass) {
                              (flags.components ? ", components" : ""));
                 const odb_FieldOutput subset = whole.getSubset(it.currentValue());
                 const std::string expected = outcome(referencePass, subset);
+               
+                    printf("%s %s %d\n%s\n", name, it.currentKey().CStr(), subset.values().size(),
+                           expected.c_str());
                 EXPECT_EQ(outcome(batchedPass, subset), expected);
             }
         }
