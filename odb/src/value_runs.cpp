@@ -59,14 +59,22 @@ float invariantOf(const BlockData& block, int row, const odb_detail::Tensor& s,
     }
 }
 
+// Whether invariant `code` is a few operations on the row's tensor rather
+// than a value of the row cache.
+bool fromTensor(odb_Enum::odb_InvariantEnum code) {
+    return code == odb_Enum::PRESS || code == odb_Enum::MAX_INPLANE_PRINCIPAL ||
+           code == odb_Enum::MIN_INPLANE_PRINCIPAL || code == odb_Enum::OUTOFPLANE_PRINCIPAL;
+}
+
 template <class T>
 void invariantsOfRows(const BlockData& block, const T* data, const std::vector<int>& rows,
                       odb_Enum::odb_InvariantEnum code, float* out) {
     const int width = block.meta->info.width;
+    const bool gathers = fromTensor(code);
     for (size_t i = 0; i < rows.size(); ++i) {
+        const T* row = data + static_cast<size_t>(rows[i]) * static_cast<size_t>(width);
         const odb_detail::Tensor s =
-            odb_detail::tensorOf(data + static_cast<size_t>(rows[i]) * static_cast<size_t>(width),
-                                 width, block.meta->columns);
+            gathers ? odb_detail::tensorOf(row, width, block.meta->columns) : odb_detail::Tensor{};
         out[i] = invariantOf(block, rows[i], s, code);
     }
 }
