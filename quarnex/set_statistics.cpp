@@ -1,5 +1,6 @@
 #include "set_statistics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -172,42 +173,51 @@ void enterQuantities(const odb_ValueRun& run, int first, SetPass& pass) {
     });
 }
 
-/// Data position `k` of each of the run's rows, widened, into a component's
-/// list and extremes.
+/// Data position `k` of the run's values [begin, end), widened, into a
+/// component's list and extremes.
 template <class T>
-void enterPosition(const odb_ValueRun& run, const T* data, int k, SetList& list,
+void enterPosition(const odb_ValueRun& run, const T* data, int k, int begin, int end, SetList& list,
                    Extremes<double>& range) {
     const int* rows = run.rows();
     const int width = run.width();
-    for (int i = 0; i < run.size(); ++i) {
+    for (int i = begin; i < end; ++i) {
         const double v = datumOrZero(rowOf(data, rows[i], width), k);
         list.add(v);
         range.enter(v);
     }
 }
 
-/// The components of the run's values, list by list from the run's arrays:
-/// a vector value's three, a tensor value's present slots the row reaches.
-/// The last value's components are handed back, as each extraction does.
+/// Values a run's components take in one go: their rows stay in cache while
+/// each component's list takes them in turn, in order.
+constexpr int kTileValues = 2048;
+
+/// The components of the run's values, list by list from the run's arrays,
+/// a tile of values at a time: a vector value's three, a tensor value's
+/// present slots the row reaches. The last value's components are handed
+/// back, as each extraction does.
 void enterComponents(const odb_ValueRun& run, SetPass& pass) {
     const odb_Enum::odb_DataTypeEnum type = run.type();
     if (!handsBackComponents(type)) return;
     SetStatistics& set = pass.set;
     WorkingLists& lists = pass.lists;
+    const bool vector = type == odb_Enum::VECTOR;
+    int position[kSlotCount];
+    slotPositions(set.present, run.width(), position);
     withComponentData(run, [&](const auto* data) {
-        const auto last = rowOf(data, run.rows()[run.size() - 1], run.width());
-        if (type == odb_Enum::VECTOR) {
-            for (int c = 0; c < 3; ++c)
-                enterPosition(run, data, c, lists.vector[c], set.vector[c].range);
-            handBackVector(last, pass.handBack);
-            return;
+        for (int begin = 0; begin < run.size(); begin += kTileValues) {
+            const int end = std::min(run.size(), begin + kTileValues);
+            for (int c = 0; vector && c < 3; ++c)
+                enterPosition(run, data, c, begin, end, lists.vector[c], set.vector[c].range);
+            for (int s = 0; !vector && s < kSlotCount; ++s)
+                if (position[s] >= 0)
+                    enterPosition(run, data, position[s], begin, end, lists.tensor[s],
+                                  set.tensor[s].range);
         }
-        int position[kSlotCount];
-        slotPositions(set.present, run.width(), position);
-        for (int s = 0; s < kSlotCount; ++s)
-            if (position[s] >= 0)
-                enterPosition(run, data, position[s], lists.tensor[s], set.tensor[s].range);
-        handBackTensor(last, set.present, pass.handBack);
+        const auto last = rowOf(data, run.rows()[run.size() - 1], run.width());
+        if (vector)
+            handBackVector(last, pass.handBack);
+        else
+            handBackTensor(last, set.present, pass.handBack);
     });
 }
 
