@@ -13,6 +13,7 @@ namespace odb_detail {
 struct FieldSource;  // a field output's metadata and its lazily read data
 struct BlockData;    // one block's metadata and, once read, its arrays
 struct RowRefs;      // the rows of a subset
+struct ValueRuns;    // reads a sequence's rows for odb_ValueRuns.h
 }  // namespace odb_detail
 
 using odb_SequenceInvariant = odb_Sequence<odb_Enum::odb_InvariantEnum>;
@@ -95,6 +96,7 @@ private:
     std::shared_ptr<const odb_detail::FieldSource> source_;
     std::shared_ptr<const odb_detail::RowRefs> rows_;
     odb_detail::CountedRef hold_;  // keeps the count of its values' content above 0
+    friend struct odb_detail::ValueRuns;
 };
 
 /// One block of a field output: L rows of W values of one type, precision,

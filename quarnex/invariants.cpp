@@ -1,12 +1,14 @@
 #include "invariants.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "config.h"
 #include "engineering.h"
-#include "field_value.h"
+#include "odb_ValueRuns.h"
 #include "result_lines.h"
 #include "running_extremes.h"
+#include "set_list.h"
 
 const InvariantRow kInvariantTable[kInvariantCount] = {
     {odb_Enum::TRESCA, "tresca", &odb_FieldValue::tresca},
@@ -24,22 +26,26 @@ bool isStressFieldName(const odb_String& fieldName) { return cleanName(fieldName
 
 namespace {
 
-/// The statistics of invariant `index` over the set; `list` (one entry per
-/// value) is overwritten. Engineering values are ranked only where a value
-/// counted, so nothing but real values ever reaches a line.
-GroupValues invariantStatistics(const odb_SequenceFieldValue& values, int index,
-                                std::vector<double>& list, int p) {
+/// The statistics of invariant `index` over the set's values, run by run;
+/// the invariants are floats. Engineering values are ranked only where a
+/// value counted, so nothing but real values ever reaches a line.
+GroupValues invariantStatistics(const std::vector<odb_ValueRun>& runs, int n, int index, int p) {
     GroupValues statistics;
     Extremes<double>& range = statistics.range;
-    const int n = values.size();
-    for (int k = 0; k < n; ++k) {
-        const double v = odbE_getTensorValue(values.constGet(k), index);
-        range.enter(v);
-        list[k] = v;
+    SetList list;
+    if ((engg_min || engg_max) && p > 0) list.expect(n, true);
+    std::vector<float> values;
+    for (const odb_ValueRun& run : runs) {
+        values.resize(static_cast<std::size_t>(run.size()));
+        run.invariants(kInvariantTable[index].code, values.data());
+        for (const float v : values) {
+            range.enter(v);
+            list.add(v);
+        }
     }
     const EngineeringRequest request = {engg_min && !range.minAtStart(),
                                         engg_max && !range.maxAtStart(), range.min, range.max};
-    engineeringValues(list.data(), n, p, request, statistics.engg.min, statistics.engg.max);
+    list.select(p, request, statistics.engg.min, statistics.engg.max);
     return statistics;
 }
 
@@ -54,10 +60,10 @@ void odbE_printTensorInvariants(const odb_SequenceFieldValue& values, std::ostre
     bool valid[kInvariantCount];
     for (int i = 0; i < kInvariantCount; ++i)
         valid[i] = validInvariants.isMember(kInvariantTable[i].code);
-    std::vector<double> list(n);
+    const std::vector<odb_ValueRun> runs = odb_valueRuns(values);
     for (int i = 0; i < kInvariantCount; ++i) {
         if (!valid[i]) continue;
-        const GroupValues statistics = invariantStatistics(values, i, list, p);
+        const GroupValues statistics = invariantStatistics(runs, n, i, p);
         writeLineGroup(out, prefix, kInvariantTable[i].quantity, statistics,
                        GroupFilter::SkipStartValues);
     }

@@ -1,5 +1,7 @@
 #include "set_statistics.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "config.h"
@@ -7,20 +9,22 @@
 #include "field_types.h"
 #include "field_value.h"
 #include "invariants.h"
+#include "odb_ValueRuns.h"
 #include "release.h"
 #include "running_extremes.h"
 #include "set_lines.h"
+#include "set_list.h"
 #include "statistics_values.h"
 
 namespace {
 
-/// The working lists of one set pass. Each holds only the entries that a value
-/// actually wrote, so a selection never ranks an entry nothing filled (a value
-/// of another data type, a tensor value shorter than its labels).
+/// The working lists of one set pass. Each receives only the entries that a
+/// value actually wrote, so a selection never ranks an entry nothing filled (a
+/// value of another data type, a tensor value shorter than its labels).
 struct WorkingLists {
-    std::vector<double> quantity;
-    std::vector<double> vector[3];
-    std::vector<double> tensor[kSlotCount];
+    SetList quantity;
+    SetList vector[3];
+    SetList tensor[kSlotCount];
 };
 
 /// One set pass between its edges: the process-wide component values as it
@@ -63,53 +67,168 @@ void publishPass(const SetPass& pass) {
     publishComponentStatistics(published);
 }
 
-/// Every list is taken once, at its full length, so the value loop never allocates.
-void reserveLists(WorkingLists& lists, int n, const bool (&present)[kSlotCount]) {
-    lists.quantity.reserve(n);
+/// Whether the pass hands back the components of a value of this type.
+bool handsBackComponents(odb_Enum::odb_DataTypeEnum type) {
+    return extract_field_components && (type == odb_Enum::VECTOR || isTensorKind(type));
+}
+
+/// The data position of each present slot in a tensor row of `width` values,
+/// -1 where the row does not reach it: the k-th present slot in slot order
+/// takes position k.
+void slotPositions(const bool (&present)[kSlotCount], int width, int (&position)[kSlotCount]) {
+    for (int s = 0, k = 0; s < kSlotCount; ++s) {
+        position[s] = present[s] && k < width ? k : -1;
+        if (present[s]) ++k;
+    }
+}
+
+bool isDouble(const odb_ValueRun& run) { return run.precision() != odb_Enum::SINGLE_PRECISION; }
+
+/// Whether the run's components reach the lists as doubles that are no
+/// widened floats; older releases read every component as a float.
+bool componentsInDouble(const odb_ValueRun& run) {
+    return kReadsComponentsInTheirPrecision && isDouble(run);
+}
+
+/// How many entries each list will receive from the runs, and whether every
+/// one of them is a float widened.
+struct ListPlan {
+    int count = 0;
+    bool singles = true;
+
+    void take(const odb_ValueRun& run, bool inDouble) {
+        count += run.size();
+        singles = singles && !inDouble;
+    }
+};
+
+/// Each list expects exactly the entries the runs will give it, so a long
+/// list fills its histogram as it is filled. Lists take entries only where a
+/// selection ranks them, with an engineering value asked for at a rank above
+/// 0: at rank 0 any list ranks as the plain extremes, as an empty one does.
+void expectEntries(SetPass& pass, const std::vector<odb_ValueRun>& runs, int p) {
+    if (!(engg_min || engg_max) || p == 0) return;
+    ListPlan quantity, vector, slots[kSlotCount];
+    for (const odb_ValueRun& run : runs) {
+        const odb_Enum::odb_DataTypeEnum type = run.type();
+        // Magnitudes and Mises values are floats, other types give 0.0.
+        quantity.take(run, type == odb_Enum::SCALAR && isDouble(run));
+        if (type == odb_Enum::VECTOR) vector.take(run, componentsInDouble(run));
+        if (!isTensorKind(type)) continue;
+        int position[kSlotCount];
+        slotPositions(pass.set.present, run.width(), position);
+        for (int s = 0; s < kSlotCount; ++s)
+            if (position[s] >= 0) slots[s].take(run, componentsInDouble(run));
+    }
+    WorkingLists& lists = pass.lists;
+    lists.quantity.expect(quantity.count, quantity.singles);
     if (!extract_field_components) return;
-    for (std::vector<double>& list : lists.vector) list.reserve(n);
+    for (SetList& list : lists.vector) list.expect(vector.count, vector.singles);
     for (int s = 0; s < kSlotCount; ++s)
-        if (present[s]) lists.tensor[s].reserve(n);
+        if (slots[s].count > 0) lists.tensor[s].expect(slots[s].count, slots[s].singles);
+}
+
+/// Hands enter(i, q) the characteristic quantity q of each value i of the
+/// run, in order, as odbE_printFieldValue gives it: a scalar's first datum, a
+/// vector's magnitude, a tensor's Mises value, 0.0 for any other type. Reads
+/// only what the type needs.
+template <class Enter>
+void forEachQuantity(const odb_ValueRun& run, Enter enter) {
+    const int n = run.size();
+    const int* rows = run.rows();
+    const odb_Enum::odb_DataTypeEnum type = run.type();
+    if (type == odb_Enum::SCALAR) {
+        const int width = run.width();
+        withData(run, [&](const auto* data) {
+            for (int i = 0; i < n; ++i) enter(i, datumOrZero(rowOf(data, rows[i], width), 0));
+        });
+    } else if (type == odb_Enum::VECTOR) {
+        std::vector<float> magnitudes(static_cast<std::size_t>(n));
+        run.magnitudes(magnitudes.data());
+        for (int i = 0; i < n; ++i) enter(i, magnitudes[i]);
+    } else if (isTensorKind(type)) {
+        const float* mises = run.mises();
+        for (int i = 0; i < n; ++i) enter(i, mises[rows[i]]);
+    } else {
+        for (int i = 0; i < n; ++i) enter(i, 0.0);
+    }
 }
 
 /// Value 0 on a spring element stays out of the set's extremes; it is still
 /// ranked for the engineering values.
-bool leftOutOfExtremes(int k, const odb_FieldValue& value) {
+bool leftOutOfExtremes(int k, const odb_ValueRun& run) {
     if constexpr (kHasSpringRule)
-        return k == 0 && isSpringElement(value.baseElementType());
+        return k == 0 && isSpringElement(run.baseElementType());
     else
         return false;
 }
 
-/// Takes the components that the last extraction handed back: a vector
-/// value's three, a tensor value's first `slotsFilled` present slots.
-void takeComponents(odb_Enum::odb_DataTypeEnum dataType, SetPass& pass) {
+/// The run's quantities into the quantity list and extremes; `first` is the
+/// sequence's index of the run's first value.
+void enterQuantities(const odb_ValueRun& run, int first, SetPass& pass) {
+    const bool firstLeftOut = leftOutOfExtremes(first, run);
+    forEachQuantity(run, [&](int i, double q) {
+        pass.lists.quantity.add(q);
+        if (i != 0 || !firstLeftOut) pass.set.quantity.range.enter(q);
+    });
+}
+
+/// Data position `k` of the run's values [begin, end), widened, into a
+/// component's list and extremes.
+template <class T>
+void enterPosition(const odb_ValueRun& run, const T* data, int k, int begin, int end, SetList& list,
+                   Extremes<double>& range) {
+    const int* rows = run.rows();
+    const int width = run.width();
+    for (int i = begin; i < end; ++i) {
+        const double v = datumOrZero(rowOf(data, rows[i], width), k);
+        list.add(v);
+        range.enter(v);
+    }
+}
+
+/// Values a run's components take in one go: their rows stay in cache while
+/// each component's list takes them in turn, in order.
+constexpr int kTileValues = 2048;
+
+/// The components of the run's values, list by list from the run's arrays,
+/// a tile of values at a time: a vector value's three, a tensor value's
+/// present slots the row reaches. The last value's components are handed
+/// back, as each extraction does.
+void enterComponents(const odb_ValueRun& run, SetPass& pass) {
+    const odb_Enum::odb_DataTypeEnum type = run.type();
+    if (!handsBackComponents(type)) return;
     SetStatistics& set = pass.set;
-    const ValueComponents& handBack = pass.handBack;
-    if (dataType == odb_Enum::VECTOR) {
-        for (int c = 0; c < 3; ++c) {
-            pass.lists.vector[c].push_back(handBack.vector[c]);
-            set.vector[c].range.enter(handBack.vector[c]);
+    WorkingLists& lists = pass.lists;
+    const bool vector = type == odb_Enum::VECTOR;
+    int position[kSlotCount];
+    slotPositions(set.present, run.width(), position);
+    withComponentData(run, [&](const auto* data) {
+        for (int begin = 0; begin < run.size(); begin += kTileValues) {
+            const int end = std::min(run.size(), begin + kTileValues);
+            for (int c = 0; vector && c < 3; ++c)
+                enterPosition(run, data, c, begin, end, lists.vector[c], set.vector[c].range);
+            for (int s = 0; !vector && s < kSlotCount; ++s)
+                if (position[s] >= 0)
+                    enterPosition(run, data, position[s], begin, end, lists.tensor[s],
+                                  set.tensor[s].range);
         }
-        return;
-    }
-    for (int s = 0, filled = 0; s < kSlotCount && filled < handBack.slotsFilled; ++s) {
-        if (!set.present[s]) continue;
-        ++filled;
-        pass.lists.tensor[s].push_back(handBack.tensor[s]);
-        set.tensor[s].range.enter(handBack.tensor[s]);
-    }
+        const auto last = rowOf(data, run.rows()[run.size() - 1], run.width());
+        if (vector)
+            handBackVector(last, pass.handBack);
+        else
+            handBackTensor(last, set.present, pass.handBack);
+    });
 }
 
 /// The engineering values the flags ask for, ranked over the list's entries;
 /// with rank 0 they are the plain extremes.
-void selectEngineering(std::vector<double>& list, int p, GroupValues& group) {
-    const int count = static_cast<int>(list.size());
-    engineeringValues(list.data(), count, p, {engg_min, engg_max, group.range.min, group.range.max},
-                      group.engg.min, group.engg.max);
+void selectEngineering(const SetList& list, int p, GroupValues& group) {
+    list.select(p, {engg_min, engg_max, group.range.min, group.range.max}, group.engg.min,
+                group.engg.max);
 }
 
-void selectAllEngineering(SetStatistics& set, WorkingLists& lists, int p) {
+void selectAllEngineering(SetStatistics& set, const WorkingLists& lists, int p) {
     selectEngineering(lists.quantity, p, set.quantity);
     if (!extract_field_components) return;
     for (int c = 0; c < 3; ++c) selectEngineering(lists.vector[c], p, set.vector[c]);
@@ -118,26 +237,24 @@ void selectAllEngineering(SetStatistics& set, WorkingLists& lists, int p) {
         if (set.present[s]) selectEngineering(lists.tensor[s], p, set.tensor[s]);
 }
 
-/// One pass over the set's values: every statistic of the set, the working
-/// lists living only as long as this call.
-SetStatistics accumulate(const odb_SequenceFieldValue& values,
+/// One pass over the set's values, run by run from the blocks' arrays: every
+/// statistic of the set, the working lists living only as long as this call.
+SetStatistics accumulate(const std::vector<odb_ValueRun>& runs, int n,
                          const odb_SequenceString& componentLabels) {
     SetPass pass;
     startPass(pass, componentLabels);
-    SetStatistics& set = pass.set;
-    const int n = values.size();
-    reserveLists(pass.lists, n, set.present);
-    for (int k = 0; k < n; ++k) {
-        const odb_FieldValue value = values.constGet(k);
-        set.dataType = value.type();
-        const double q = odbE_printFieldValue(value, set.present, pass.handBack);
-        pass.lists.quantity.push_back(q);
-        if (!leftOutOfExtremes(k, value)) set.quantity.range.enter(q);
-        if (extract_field_components) takeComponents(set.dataType, pass);
+    const int p = percentileRank(per, n);
+    expectEntries(pass, runs, p);
+    int first = 0;
+    for (const odb_ValueRun& run : runs) {
+        pass.set.dataType = run.type();
+        enterQuantities(run, first, pass);
+        enterComponents(run, pass);
+        first += run.size();
     }
-    selectAllEngineering(set, pass.lists, percentileRank(per, n));
+    selectAllEngineering(pass.set, pass.lists, p);
     publishPass(pass);
-    return set;
+    return pass.set;
 }
 
 }  // namespace
@@ -147,7 +264,8 @@ void odbE_printFieldValueCon(const odb_SequenceFieldValue& values, std::ostream&
                              [[maybe_unused]] odb_String setTag, odb_String setSuffix,
                              odb_String fieldName, const odb_SequenceInvariant& validInvariants,
                              const odb_SequenceString& componentLabels) {
-    const SetStatistics set = accumulate(values, componentLabels);
+    const std::vector<odb_ValueRun> runs = odb_valueRuns(values);
+    const SetStatistics set = accumulate(runs, values.size(), componentLabels);
     const std::string prefix = fieldKeyPrefix(stepName, incrementNumber, setSuffix, fieldName);
     writeSetLines(out, prefix, set);
     odbE_printTensorInvariants(values, out, prefix, fieldName, validInvariants);
