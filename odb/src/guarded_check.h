@@ -9,7 +9,10 @@
 // repeats what the child did (or a first part of it) before anything else,
 // the library meets the same bytes in the same state, at the same addresses,
 // so even damage that the child survived by chance (a read beyond a buffer
-// that happened to find memory there) goes the same way.
+// that happened to find memory there) goes the same way. A check that reads
+// more than this process will parse (the walk over every object of a file)
+// need not be repeated: a second check, made from the same state after it,
+// reads what this process then reads, and that one is repeated.
 //
 // The check judges the file only by what the child does with it: ending by a
 // signal, failing, or spending processor time of its own without progress.
@@ -43,7 +46,8 @@ using Heartbeat = std::function<void()>;
 /// waited for. Before the child is made, every worker thread of the layer is
 /// ended and the library's and the heap's free memory is given back (see
 /// prepareFork in the source). The caller repeats the check (or its first
-/// part) in this process once this returns. A path that is no regular file is
+/// part) in this process once this returns, unless a later check covers all
+/// that the caller then reads. A path that is no regular file is
 /// left to the open to report, except one that is neither missing nor a
 /// directory, which is refused here: opening a pipe or a device could block
 /// for ever.

@@ -387,6 +387,12 @@ GroupReader openReadOnly(const std::string& path, FileHandle& file) {
     PropertyListHandle access(H5Pcreate(H5P_FILE_ACCESS));
     // A file system without locks must not keep a read-only open from working.
     if (access.valid()) H5Pset_file_locking(access.get(), true, true);
+    // What the library parsed of an object is dropped when the object is
+    // closed. The open meets each object once and field outputs open their
+    // groups anew, so keeping it bought little, while the heap grew with
+    // every object of the file, and so did the pages each check's child
+    // copies from this process.
+    if (access.valid()) H5Pset_evict_on_close(access.get(), true);
     file = FileHandle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
     if (!file.valid())
         throw odb_Exception(odb_String(path + ": damaged or truncated database file"));

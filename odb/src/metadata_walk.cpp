@@ -159,10 +159,8 @@ void MetadataWalk::group(hid_t id, const std::string& path) {
     for (const std::string& name : names.found) {
         heartbeat_();
         const std::string member = layout::member(path, name);
-        H5L_info_t link;
-        if (H5Lexists(id, name.c_str(), H5P_DEFAULT) <= 0 ||
-            H5Lget_info(id, name.c_str(), &link, H5P_DEFAULT) < 0)
-            fail(member, kUnreadable);
+        H5L_info_t link;  // looked up by its name, as the reader's opens find it
+        if (H5Lget_info(id, name.c_str(), &link, H5P_DEFAULT) < 0) fail(member, kUnreadable);
         if (link.type != H5L_TYPE_HARD) continue;  // never followed; the reader refuses it
         const hid_t child = H5Oopen(id, name.c_str(), H5P_DEFAULT);
         if (child < 0) fail(member, kUnreadable);
@@ -200,7 +198,6 @@ herr_t MetadataWalk::visitAttribute(hid_t object, const char* name, const H5A_in
 
 void MetadataWalk::attribute(hid_t object, const std::string& name, const std::string& member) {
     heartbeat_();
-    if (H5Aexists(object, name.c_str()) <= 0) fail(member, kUnreadable);
     const AttributeHandle id(H5Aopen(object, name.c_str(), H5P_DEFAULT));
     const DatatypeHandle type(H5Aget_type(id.get()));
     const DataspaceHandle space(H5Aget_space(id.get()));

@@ -341,15 +341,14 @@ int readVersionOf(const std::string& path) {
     return readVersion(openReadOnly(path, file));
 }
 
-/// Before this process parses any of the file: its whole metadata walked,
-/// then everything the open reads, in a guarded child; then the same walk
-/// here, so that what follows here repeats the child (see guarded_check.h).
+/// Before this process parses any of the file: its whole metadata walked in
+/// one guarded child, then everything the open reads in a second one. This
+/// process then reads the structure as the second child did, from the state
+/// in which that child was made, and never repeats the walk, whose reading it
+/// does not need (see guarded_check.h).
 void guard(const std::string& path) {
-    runGuardedCheck(path, [&path](const Heartbeat& heartbeat) {
-        walkMetadata(path, heartbeat);
-        read(path, true);
-    });
-    walkMetadata(path, [] {});
+    runGuardedCheck(path, [&path](const Heartbeat& heartbeat) { walkMetadata(path, heartbeat); });
+    runGuardedCheck(path, [&path](const Heartbeat&) { read(path, true); });
 }
 
 std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {

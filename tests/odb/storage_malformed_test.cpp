@@ -306,6 +306,12 @@ const std::vector<Damage>& damages() {
              t.setStoredDataset(kOutput + "/values", {500000000}, DatasetStorage::unwritten);
          },
          kOutput + "/values: damaged: declares 2000000000 bytes of values, but stores only 0"},
+        {"data in chunks and an unknown data type: the walk's finding comes first",
+         [](Hdf5Tamper& t) {
+             t.setAttribute(kStress, "type", H5T_STD_I32LE, 42);
+             t.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::chunked);
+         },
+         kNodal + "/nodeLabels: is stored in chunks (chunked, compressed or filtered)" + kOnlyHere},
         {"complex flag neither 0 nor 1",
          [](Hdf5Tamper& t) { t.setAttribute(kStress, "isComplex", H5T_STD_I8LE, 2); },
          kStress + "@isComplex: expected 0 or 1, found 2"},
