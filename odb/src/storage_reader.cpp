@@ -1,5 +1,7 @@
 #include "storage_reader.h"
 
+#include <sys/stat.h>
+
 #include <utility>
 
 #include "guarded_check.h"
@@ -341,13 +343,66 @@ int readVersionOf(const std::string& path) {
     return readVersion(openReadOnly(path, file));
 }
 
+/// A state of a file: which file it is, its size and its times. Any write
+/// to the file, or another file put in its place, changes it.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool operator==(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const FileState& a, const FileState& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified && a.changed == b.changed;
+}
+
+/// The state of the file at `path`; one of size -1 when it can't be read.
+FileState stateOf(const std::string& path) {
+    struct stat status;
+    FileState state;
+    if (stat(path.c_str(), &status) != 0) return state;
+    state = {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    return state;
+}
+
+/// The file whose whole metadata a version check's child walked, as it was
+/// before that child was made: the open that follows needs no walk of its own.
+struct Walked {
+    std::string path;
+    FileState state;
+};
+
+Walked& walked() {
+    static Walked last;
+    return last;
+}
+
+/// Whether the walk of the file at `path` is still to be done, forgetting a
+/// walk remembered for it: the walk counts for one open only, and only while
+/// the file is as it was walked.
+bool walkNeeded(const std::string& path) {
+    Walked& last = walked();
+    const bool done = last.path == path && last.state.size >= 0 && last.state == stateOf(path);
+    last.path.clear();
+    return !done;
+}
+
 /// Before this process parses any of the file: its whole metadata walked in
-/// one guarded child, then everything the open reads in a second one. This
-/// process then reads the structure as the second child did, from the state
-/// in which that child was made, and never repeats the walk, whose reading it
-/// does not need (see guarded_check.h).
+/// one guarded child (unless the version check's child just walked it), then
+/// everything the open reads in a second one. This process then reads the
+/// structure as the second child did, from the state in which that child was
+/// made, and never repeats the walk, whose reading it does not need (see
+/// guarded_check.h).
 void guard(const std::string& path) {
-    runGuardedCheck(path, [&path](const Heartbeat& heartbeat) { walkMetadata(path, heartbeat); });
+    if (walkNeeded(path))
+        runGuardedCheck(path,
+                        [&path](const Heartbeat& heartbeat) { walkMetadata(path, heartbeat); });
     runGuardedCheck(path, [&path](const Heartbeat&) { read(path, true); });
 }
 
@@ -359,11 +414,17 @@ std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {
 }  // namespace
 
 int storageVersion(const std::string& path) {
-    // The version alone touches the root and one attribute of it: the child
-    // reads just that, and this process repeats it. The walk comes with the
-    // open, which every version check here precedes.
-    runGuardedCheck(path, [&path](const Heartbeat&) { readVersionOf(path); });
-    return readVersionOf(path);
+    // The version alone touches the root and one attribute of it: this
+    // process repeats just that. A file of the current version is opened
+    // next, so its child walks it too, sparing the open a child of its own;
+    // an older one is walked by the upgrade's read that follows.
+    const FileState before = stateOf(path);
+    runGuardedCheck(path, [&path](const Heartbeat& heartbeat) {
+        if (readVersionOf(path) == odbw::kCurrentVersion) walkMetadata(path, heartbeat);
+    });
+    const int version = readVersionOf(path);
+    if (version == odbw::kCurrentVersion) walked() = {path, before};
+    return version;
 }
 
 std::unique_ptr<StorageFile> openStorage(const std::string& path) { return open(path, false); }

@@ -333,6 +333,34 @@ TEST(StorageMalformed, EachDamageGivesItsMessage) {
     }
 }
 
+// The version check of a database of the current version walks it for the
+// open that follows: its walk's findings come from the version check, and a
+// file changed after it is walked anew by the open.
+TEST(StorageMalformed, TheVersionCheckWalksForTheOpen) {
+    const std::string chunks = kNodal + "/nodeLabels: is stored in chunks (chunked, compressed or "
+                                        "filtered)" + kOnlyHere;
+    const auto chunked = [](const std::string& path) {
+        Hdf5Tamper tamper(path);
+        tamper.setStoredDataset(kNodal + "/nodeLabels", {3}, DatasetStorage::chunked);
+    };
+    ScratchDir dir;
+    const std::string damaged = dir.file("damaged.odb");
+    odbw::writeOdb(damaged, everyMember());
+    chunked(damaged);
+    try {
+        odb_detail::storageVersion(damaged);
+        ADD_FAILURE() << "no exception";
+    } catch (const odb_Exception& error) {
+        EXPECT_EQ(std::string(error.message().CStr()), damaged + ": " + chunks);
+    }
+
+    const std::string changed = dir.file("changed.odb");
+    odbw::writeOdb(changed, everyMember());
+    EXPECT_EQ(odb_detail::storageVersion(changed), odbw::kCurrentVersion);
+    chunked(changed);
+    EXPECT_EQ(readAllMessage(changed), changed + ": " + chunks);
+}
+
 // The older version keeps each history sample as a dataset of a numbered
 // group, a repository like the others, read when the database is upgraded.
 TEST(StorageMalformed, MisnamedSampleOfTheOlderVersionIsNamed) {
