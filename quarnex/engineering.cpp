@@ -87,18 +87,48 @@ void BucketSelection<T>::reserve(const KeyHistogram<T>& part) {
         maxKeys_.reserve(maxKeys_.size() + static_cast<std::size_t>(part.count(maxBucket_)));
 }
 
+namespace {
+
+// Entries a collection pass looks over at once before it reads them one by one.
+constexpr int kCollectChunk = 64;
+
+// Whether one of the n entries from `first` on has its order key in bucket
+// `a` or `b`; not-a-numbers are not told apart. Without a branch per entry,
+// so that it runs in vector lanes: most chunks of a list hold no entry of the
+// two ranks' buckets and are passed over on this test alone.
+template <class T>
+bool anyInBuckets(const T* first, int n, std::size_t a, std::size_t b) {
+    using Key = typename KeyHistogram<T>::Key;
+    const Key keyA = static_cast<Key>(a), keyB = static_cast<Key>(b);
+    Key hits = 0;
+    for (int i = 0; i < n; ++i) {
+        const Key bucket = orderKey(first[i]) >> KeyHistogram<T>::kShift;
+        hits |= static_cast<Key>(bucket == keyA) | static_cast<Key>(bucket == keyB);
+    }
+    return hits != 0;
+}
+
+}  // namespace
+
 template <class T>
 void BucketSelection<T>::collect(const ListView<T>& part) {
     std::vector<Key>& maxInto = shared_ ? minKeys_ : maxKeys_;
-    for (int i = 0; i < part.n; ++i) {
-        const T value = part[i];
-        if (std::isnan(value)) continue;
-        const Key key = orderKey(value);
-        const std::size_t bucket = KeyHistogram<T>::bucketOfKey(key);
-        if (bucket == minBucket_ && wantMin_)
-            minKeys_.push_back(key);
-        else if (bucket == maxBucket_ && request_.max)
-            maxInto.push_back(key);
+    const std::size_t minBucket = wantMin_ ? minBucket_ : maxBucket_;
+    const std::size_t maxBucket = request_.max ? maxBucket_ : minBucket;
+    for (int begin = 0; begin < part.n; begin += kCollectChunk) {
+        const int end = std::min(part.n, begin + kCollectChunk);
+        if (part.stride == 1 && !anyInBuckets(part.first + begin, end - begin, minBucket, maxBucket))
+            continue;
+        for (int i = begin; i < end; ++i) {
+            const T value = part[i];
+            if (std::isnan(value)) continue;
+            const Key key = orderKey(value);
+            const std::size_t bucket = KeyHistogram<T>::bucketOfKey(key);
+            if (bucket == minBucket_ && wantMin_)
+                minKeys_.push_back(key);
+            else if (bucket == maxBucket_ && request_.max)
+                maxInto.push_back(key);
+        }
     }
 }
 

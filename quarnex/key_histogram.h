@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 /// The unsigned integer type of a T's order key.
@@ -23,12 +24,15 @@ template <class K>
 constexpr K kSignBit = K(1) << (sizeof(K) * 8 - 1);
 
 /// An unsigned integer ordered as the numbers are: a negative number has every
-/// bit flipped, any other only its sign bit, so -0 keys just below +0.
+/// bit flipped, any other only its sign bit, so -0 keys just below +0. Without
+/// a branch, so that a loop of keys runs in vector lanes.
 template <class T, class K = typename OrderKey<T>::type>
 K orderKey(T value) {
     K bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return (bits & kSignBit<K>) ? ~bits : bits | kSignBit<K>;
+    constexpr int kTop = static_cast<int>(sizeof(K)) * 8 - 1;
+    const K negative = static_cast<K>(static_cast<std::make_signed_t<K>>(bits) >> kTop);
+    return bits ^ (negative | kSignBit<K>);
 }
 
 /// The number whose order key `key` is.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -220,6 +221,22 @@ double someInfinite(std::mt19937& random) {
         default: return anyNumber(random);
     }
 }
+// Not-a-numbers whose payloads put their order keys in the buckets of the
+// infinities, which the collection of a bucket must still leave out.
+double nanBesideInfinity(std::mt19937& random) {
+    const std::uint64_t bits[] = {0x7FF0000000000001u, 0xFFF0000000000001u};
+    const double inf = std::numeric_limits<double>::infinity();
+    switch (random() % 6) {
+        case 0: return inf;
+        case 1: return -inf;
+        case 2: {
+            double nan;
+            std::memcpy(&nan, &bits[random() % 2], sizeof nan);
+            return nan;
+        }
+        default: return anyNumber(random);
+    }
+}
 double mixed(std::mt19937& random) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -275,6 +292,7 @@ TEST(EngineeringTest, ValuesMatchTheSelectionsBitForBit) {
         {"zeros in the middle", zerosInTheMiddle},
         {"not a number", someNotANumber},
         {"infinities", someInfinite},
+        {"not a number beside infinity", nanBesideInfinity},
         {"one octave", oneOctave},
         {"mixed", mixed},
     };
