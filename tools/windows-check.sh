@@ -5,7 +5,9 @@
 # Windows here, so this only shows that the program's sources stay portable.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++}
+# The cross compiler's posix thread model: its win32 model has no std::thread,
+# which the statistics' workers use and every Windows compiler of today has.
+cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
