@@ -54,19 +54,27 @@ void checkOffsets(const GroupReader& group, const std::vector<long long>& offset
                        ", not the number of values " + std::to_string(values));
 }
 
+/// Labels `begin` to `end` of `labels`, cut by checked offsets: the array
+/// itself, moved, when they are all of it (a set of one member, the most
+/// common), else a copy. Once it has moved, every later slice is empty.
+std::vector<int> slice(std::vector<int>& labels, long long begin, long long end) {
+    if (begin == end) return {};
+    if (begin == 0 && static_cast<size_t>(end) == labels.size()) return std::move(labels);
+    return std::vector<int>(labels.begin() + begin, labels.begin() + end);
+}
+
 odbw::Set readSet(const GroupReader& group) {
     odbw::Set set;
     set.name = group.stringAttribute(layout::kName);
     const std::vector<std::string> instances = group.strings(layout::kMemberInstances);
     const std::vector<long long> offsets = group.longs(layout::kOffsets);
-    const std::vector<int> labels = group.ints(layout::kLabels);
+    std::vector<int> labels = group.ints(layout::kLabels);
     expectCount(group.file(), member(group.path(), layout::kOffsets),
                 static_cast<long long>(instances.size()) + 1,
                 static_cast<long long>(offsets.size()), "one more than the members");
     checkOffsets(group, offsets, labels.size());
     for (size_t m = 0; m < instances.size(); ++m)
-        set.members.push_back({instances[m], std::vector<int>(labels.begin() + offsets[m],
-                                                              labels.begin() + offsets[m + 1])});
+        set.members.push_back({instances[m], slice(labels, offsets[m], offsets[m + 1])});
     return set;
 }
 
