@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 
 #include "odb_Exception.h"
@@ -38,7 +40,7 @@ constexpr milliseconds kLongestWait(1000);
 
 // The child's pipe speaks in bytes: any number of heartbeats, then one verdict.
 constexpr char kAlive = '.';
-constexpr char kPassed = 'P';
+constexpr char kPassed = 'P';  // followed by the check's number
 constexpr char kFailed = 'F';  // followed by the message
 
 /// How a wait for the child's verdict ended.
@@ -76,7 +78,7 @@ void writeAll(int fd, const char* bytes, size_t size) {
 /// so that neither the parent's at-exit handlers nor its unflushed stream
 /// buffers run here; standard error goes nowhere, as whatever the library or
 /// a sanitizer may print about the damage belongs to the verdict.
-[[noreturn]] void runChild(int fd, const std::function<void(const Heartbeat&)>& check) {
+[[noreturn]] void runChild(int fd, const std::function<int(const Heartbeat&)>& check) {
     const int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) dup2(quiet, STDERR_FILENO);
     auto last = Clock::now();
@@ -87,9 +89,9 @@ void writeAll(int fd, const char* bytes, size_t size) {
         writeAll(fd, &kAlive, 1);
     };
     childHeartbeat = &heartbeat;
-    std::string verdict(1, kPassed);
+    std::string verdict;
     try {
-        check(heartbeat);
+        verdict = kPassed + std::to_string(check(heartbeat));
     } catch (const odb_Exception& error) {
         verdict = kFailed + std::string(error.message().CStr());
     } catch (...) {
@@ -176,7 +178,19 @@ void prepareFork() {
     std::fflush(nullptr);
 }
 
-void runChecked(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
+/// The number of a verdict of kPassed; false for any other verdict. Reads it
+/// without allocating (see readVerdict).
+bool passedNumber(const std::string& verdict, int& number) {
+    if (verdict.size() < 2 || verdict[0] != kPassed) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(verdict.c_str() + 1, &end, 10);
+    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) return false;
+    number = static_cast<int>(value);
+    return true;
+}
+
+int runChecked(const std::string& path, const std::function<int(const Heartbeat&)>& check) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) failUnchecked(path, "no process could be started for it");
     // Made once and never freed, before any fork: the caller's repetition
@@ -212,18 +226,28 @@ void runChecked(const std::string& path, const std::function<void(const Heartbea
     const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && !verdict.empty() && verdict[0] == kFailed)
         throw odb_Exception(odb_String(verdict.c_str() + 1));
-    if (!exited || verdict.size() != 1 || verdict[0] != kPassed)
+    int number = 0;
+    if (!exited || !passedNumber(verdict, number))
         failDamaged(path, "its structure could not be read safely");
+    return number;
 }
 
 }  // namespace
 
 void runGuardedCheck(const std::string& path, const std::function<void(const Heartbeat&)>& check) {
+    runGuardedNumber(path, [&check](const Heartbeat& heartbeat) {
+        check(heartbeat);
+        return 0;
+    });
+}
+
+std::optional<int> runGuardedNumber(const std::string& path,
+                                    const std::function<int(const Heartbeat&)>& check) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return;
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return std::nullopt;
     if (!S_ISREG(status.st_mode))
         throw odb_Exception(odb_String(path + ": is not a regular file, not a database file"));
-    runChecked(path, check);
+    return runChecked(path, check);
 }
 
 void checkProgress() {

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace odb_detail {
@@ -52,6 +53,13 @@ using Heartbeat = std::function<void()>;
 /// directory, which is refused here: opening a pipe or a device could block
 /// for ever.
 void runGuardedCheck(const std::string& path, const std::function<void(const Heartbeat&)>& check);
+
+/// As runGuardedCheck, for a check that gives a number (the format version
+/// it read, say): gives what `check` returned in the child, so that this
+/// process need not read it again, or nothing when the path was left to the
+/// open to report.
+std::optional<int> runGuardedNumber(const std::string& path,
+                                    const std::function<int(const Heartbeat&)>& check);
 
 /// Sends the heartbeat of the check this process runs as a child, if it is
 /// one; does nothing elsewhere. For code that a check calls without a

@@ -266,9 +266,7 @@ void MetadataWalk::convertOne(hid_t type, hssize_t count, const std::string& pat
 
 }  // namespace
 
-void walkMetadata(const std::string& path, const Heartbeat& heartbeat) {
-    FileHandle file;
-    openReadOnly(path, file);
+void walkMetadata(const std::string& path, const FileHandle& file, const Heartbeat& heartbeat) {
     struct stat status;
     const GroupHandle root(H5Gopen2(file.get(), "/", H5P_DEFAULT));
     if (stat(path.c_str(), &status) != 0 || !root.valid())

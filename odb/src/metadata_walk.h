@@ -12,14 +12,15 @@
 #include <string>
 
 #include "guarded_check.h"
+#include "hdf5_handles.h"
 
 namespace odb_detail {
 
-/// Walks the file at `path`, calling `heartbeat` for every object, link and
-/// attribute (so that no file, however many of them it holds, keeps the walk
-/// long without one); raises odb_Exception naming the file and the member at
-/// the first problem.
-void walkMetadata(const std::string& path, const Heartbeat& heartbeat);
+/// Walks `file`, the file at `path` open read-only (openReadOnly), calling
+/// `heartbeat` for every object, link and attribute (so that no file, however
+/// many of them it holds, keeps the walk long without one); raises
+/// odb_Exception naming the file and the member at the first problem.
+void walkMetadata(const std::string& path, const FileHandle& file, const Heartbeat& heartbeat);
 
 }  // namespace odb_detail
 

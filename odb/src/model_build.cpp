@@ -18,19 +18,21 @@ odb_Set setOf(const std::string& name, bool elementSet, std::vector<odbw::SetMem
     return odb_Set(std::move(data));
 }
 
-void addSets(odb_SetRepository& repository, const std::vector<odbw::Set>& sets, bool elementSets,
+// The sets come by value: their members, labels and all, move into the
+// model, so that each set is copied once from the structure read.
+void addSets(odb_SetRepository& repository, std::vector<odbw::Set> sets, bool elementSets,
              const std::vector<std::string>& partInstances) {
-    for (const odbw::Set& set : sets)
-        repository.add(set.name, setOf(set.name, elementSets, set.members, partInstances));
+    for (odbw::Set& set : sets)
+        repository.add(set.name,
+                       setOf(set.name, elementSets, std::move(set.members), partInstances));
 }
 
 // Members keep the instance they name; a member without one stands for every
 // instance of `partInstances` (a part's set).
-void addSets(odb_DiscreteEntity& owner, const std::vector<odbw::Set>& elementSets,
-             const std::vector<odbw::Set>& nodeSets,
-             const std::vector<std::string>& partInstances) {
-    addSets(owner.elementSets(), elementSets, true, partInstances);
-    addSets(owner.nodeSets(), nodeSets, false, partInstances);
+void addSets(odb_DiscreteEntity& owner, std::vector<odbw::Set> elementSets,
+             std::vector<odbw::Set> nodeSets, const std::vector<std::string>& partInstances) {
+    addSets(owner.elementSets(), std::move(elementSets), true, partInstances);
+    addSets(owner.nodeSets(), std::move(nodeSets), false, partInstances);
 }
 
 // An instance's set holds members of that instance only (the reader refuses

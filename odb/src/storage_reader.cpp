@@ -54,19 +54,27 @@ void checkOffsets(const GroupReader& group, const std::vector<long long>& offset
                        ", not the number of values " + std::to_string(values));
 }
 
+/// Labels `begin` to `end` of `labels`, cut by checked offsets: the array
+/// itself, moved, when they are all of it (a set of one member, the most
+/// common), else a copy. Once it has moved, every later slice is empty.
+std::vector<int> slice(std::vector<int>& labels, long long begin, long long end) {
+    if (begin == end) return {};
+    if (begin == 0 && static_cast<size_t>(end) == labels.size()) return std::move(labels);
+    return std::vector<int>(labels.begin() + begin, labels.begin() + end);
+}
+
 odbw::Set readSet(const GroupReader& group) {
     odbw::Set set;
     set.name = group.stringAttribute(layout::kName);
     const std::vector<std::string> instances = group.strings(layout::kMemberInstances);
     const std::vector<long long> offsets = group.longs(layout::kOffsets);
-    const std::vector<int> labels = group.ints(layout::kLabels);
+    std::vector<int> labels = group.ints(layout::kLabels);
     expectCount(group.file(), member(group.path(), layout::kOffsets),
                 static_cast<long long>(instances.size()) + 1,
                 static_cast<long long>(offsets.size()), "one more than the members");
     checkOffsets(group, offsets, labels.size());
     for (size_t m = 0; m < instances.size(); ++m)
-        set.members.push_back({instances[m], std::vector<int>(labels.begin() + offsets[m],
-                                                              labels.begin() + offsets[m + 1])});
+        set.members.push_back({instances[m], slice(labels, offsets[m], offsets[m + 1])});
     return set;
 }
 
@@ -343,6 +351,21 @@ int readVersionOf(const std::string& path) {
     return readVersion(openReadOnly(path, file));
 }
 
+/// readVersionOf, and a file of the current version walked on the same open.
+int readVersionAndWalk(const std::string& path, const Heartbeat& heartbeat) {
+    FileHandle file;
+    const int version = readVersion(openReadOnly(path, file));
+    if (version == odbw::kCurrentVersion) walkMetadata(path, file, heartbeat);
+    return version;
+}
+
+/// Walks the file at `path`, unguarded.
+void walk(const std::string& path, const Heartbeat& heartbeat) {
+    FileHandle file;
+    openReadOnly(path, file);
+    walkMetadata(path, file, heartbeat);
+}
+
 /// A state of a file: which file it is, its size and its times. Any write
 /// to the file, or another file put in its place, changes it.
 struct FileState {
@@ -401,8 +424,7 @@ bool walkNeeded(const std::string& path) {
 /// guarded_check.h).
 void guard(const std::string& path) {
     if (walkNeeded(path))
-        runGuardedCheck(path,
-                        [&path](const Heartbeat& heartbeat) { walkMetadata(path, heartbeat); });
+        runGuardedCheck(path, [&path](const Heartbeat& heartbeat) { walk(path, heartbeat); });
     runGuardedCheck(path, [&path](const Heartbeat&) { read(path, true); });
 }
 
@@ -414,16 +436,16 @@ std::unique_ptr<StorageFile> open(const std::string& path, bool olderToo) {
 }  // namespace
 
 int storageVersion(const std::string& path) {
-    // The version alone touches the root and one attribute of it: this
-    // process repeats just that. A file of the current version is opened
+    // The child reads the version and reports it: this process parses
+    // nothing of the file here. A file of the current version is opened
     // next, so its child walks it too, sparing the open a child of its own;
-    // an older one is walked by the upgrade's read that follows.
+    // an older one is walked by the upgrade's read that follows. A path the
+    // check leaves to the open (none, a directory) gets the open's message.
     const FileState before = stateOf(path);
-    runGuardedCheck(path, [&path](const Heartbeat& heartbeat) {
-        if (readVersionOf(path) == odbw::kCurrentVersion) walkMetadata(path, heartbeat);
-    });
-    const int version = readVersionOf(path);
-    if (version == odbw::kCurrentVersion) walked() = {path, before};
+    const std::optional<int> checked = runGuardedNumber(
+        path, [&path](const Heartbeat& heartbeat) { return readVersionAndWalk(path, heartbeat); });
+    const int version = checked ? *checked : readVersionOf(path);
+    if (checked && version == odbw::kCurrentVersion) walked() = {path, before};
     return version;
 }
 

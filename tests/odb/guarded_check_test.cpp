@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@ namespace {
 using odb_detail::CheckLimits;
 using odb_detail::Heartbeat;
 using odb_detail::runGuardedCheck;
+using odb_detail::runGuardedNumber;
 using std::chrono::seconds;
 
 /// The message runGuardedCheck raises, or "" when the check passed.
@@ -161,6 +163,19 @@ TEST(GuardedCheck, ChildLeavesNothingOfThisProcessBehind) {
     EXPECT_EQ(verdict(dir.file("model.odb"), [](const Heartbeat&) {}), "");
     std::fclose(out);
     EXPECT_EQ(dir.read("params.txt"), "line\n");
+}
+
+// A check that reads a number (the format version) hands it over from its
+// child, whole and signed; where the path is left to the open, no check runs.
+TEST(GuardedCheck, TheNumberOfTheChildsCheckComesBack) {
+    ScratchDir dir;
+    dir.write("model.odb", "x");
+    const std::string path = dir.file("model.odb");
+    for (const int number : {0, 2, -7, INT_MAX, INT_MIN})
+        EXPECT_EQ(runGuardedNumber(path, [number](const Heartbeat&) { return number; }), number);
+    const auto pid = [](const Heartbeat&) { return static_cast<int>(getpid()); };
+    EXPECT_NE(runGuardedNumber(path, pid), static_cast<int>(getpid()));
+    EXPECT_EQ(runGuardedNumber(dir.file("missing.odb"), pid), std::nullopt);
 }
 
 TEST(GuardedCheck, WhatIsNoRegularFileIsRefusedOrLeftToTheOpen) {

@@ -63,6 +63,23 @@ TEST(StorageRoundTrip, EveryMemberComesBackAsWritten) {
     expectSameContents(*file, everyMember());
 }
 
+// A set's labels are stored in one array cut by offsets into its members:
+// however they are cut, each member gets its own labels back.
+TEST(StorageRoundTrip, SetMembersGetTheirOwnLabels) {
+    ScratchDir dir;
+    const std::string path = dir.file("plate.odb");
+    odbw::Database database = everyMember();
+    database.assembly.elementSets = {
+        {"ONE", {{"PLATE-1", {5, 6, 7}}}},
+        {"FIRST-EMPTY", {{"PLATE-1", {}}, {"PLATE-2", {1, 2}}}},
+        {"BOTH", {{"PLATE-1", {1}}, {"PLATE-2", {2, 3}}}},
+        {"LAST-EMPTY", {{"PLATE-1", {4, 5}}, {"PLATE-2", {}}}},
+        {"NO-MEMBER", {}},
+    };
+    odbw::writeOdb(path, database);
+    expectSameContents(*openStorage(path), database);
+}
+
 TEST(StorageRoundTrip, RepositoriesKeepTheWrittenOrder) {
     ScratchDir dir;
     const std::string path = dir.file("order.odb");
