@@ -90,7 +90,7 @@ void BucketSelection<T>::reserve(const KeyHistogram<T>& part) {
 namespace {
 
 // Entries a collection pass looks over at once before it reads them one by one.
-constexpr int kCollectChunk = 64;
+constexpr int kCollectChunk = 16;
 
 // Whether one of the n entries from `first` on has its order key in bucket
 // `a` or `b`; not-a-numbers are not told apart. Without a branch per entry,
@@ -119,16 +119,24 @@ void BucketSelection<T>::collect(const ListView<T>& part) {
         const int end = std::min(part.n, begin + kCollectChunk);
         if (part.stride == 1 && !anyInBuckets(part.first + begin, end - begin, minBucket, maxBucket))
             continue;
+        // Every key is written and kept only where it belongs: no branch per
+        // entry, since a chunk with one entry of a bucket often has more.
+        Key mins[kCollectChunk], maxs[kCollectChunk];
+        int minCount = 0, maxCount = 0;
         for (int i = begin; i < end; ++i) {
             const T value = part[i];
-            if (std::isnan(value)) continue;
             const Key key = orderKey(value);
             const std::size_t bucket = KeyHistogram<T>::bucketOfKey(key);
-            if (bucket == minBucket_ && wantMin_)
-                minKeys_.push_back(key);
-            else if (bucket == maxBucket_ && request_.max)
-                maxInto.push_back(key);
+            const bool number = !std::isnan(value);
+            const bool toMin = number & wantMin_ & (bucket == minBucket_);
+            const bool toMax = number & request_.max & (bucket == maxBucket_) & !toMin;
+            mins[minCount] = key;
+            minCount += toMin;
+            maxs[maxCount] = key;
+            maxCount += toMax;
         }
+        minKeys_.insert(minKeys_.end(), mins, mins + minCount);
+        maxInto.insert(maxInto.end(), maxs, maxs + maxCount);
     }
 }
 

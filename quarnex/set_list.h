@@ -6,6 +6,7 @@
 
 #include "engineering.h"
 #include "key_histogram.h"
+#include "running_extremes.h"
 
 /// One working list of a set pass: the numbers a selection ranks, in the order
 /// they came, and, for a list long enough to be ranked by buckets, the
@@ -13,7 +14,9 @@
 /// widened floats keeps and ranks them as floats, which gives the same values
 /// as ranking the doubles (widening keeps every order and every bit) with
 /// finer buckets and half the memory. A list that was never told to expect
-/// entries takes none and ranks as the plain extremes.
+/// entries, or was cleared since, takes none and ranks as the plain extremes.
+/// A list used again for another set keeps its memory, so a pass over many
+/// sets touches no fresh page.
 class SetList {
 public:
     /// The list will receive `count` entries; `singles`: each is a float widened.
@@ -25,12 +28,21 @@ public:
         else
             doubles_.expect(count);
     }
-    void add(double value) {
+    /// Takes no entries until told to expect them again.
+    void clear() {
+        taken_ = false;
+        floats_.clear();
+        doubles_.clear();
+    }
+    void add(double value) { add(&value, 1); }
+    /// Takes values[0..n), in order, each as add(value) would.
+    template <class V>  // float or double
+    void add(const V* values, int n) {
         if (!taken_) return;
         if (singles_)
-            floats_.add(static_cast<float>(value));
+            floats_.add(values, n);
         else
-            doubles_.add(value);
+            doubles_.add(values, n);
     }
     /// The engineering values at rank p over the entries, as engineeringValues
     /// gives them on the list of the doubles.
@@ -45,20 +57,34 @@ public:
 private:
     template <class T>
     struct Entries {
-        std::vector<T> values;
+        std::vector<T> values;  // the first `size` are the entries; never shrinks
+        std::size_t size = 0;
         KeyHistogram<T> histogram;
 
         void expect(int count) {
-            values.reserve(static_cast<std::size_t>(count));
-            if (ranksByHistogram(count)) histogram.start();
+            size = 0;
+            if (values.size() < static_cast<std::size_t>(count))
+                values.resize(static_cast<std::size_t>(count));
+            if (ranksByHistogram(count))
+                histogram.start();
+            else
+                histogram.stop();
         }
-        void add(T value) {
-            values.push_back(value);
-            if (histogram.started()) histogram.enter(value);
+        void clear() {
+            size = 0;
+            histogram.stop();
+        }
+        template <class V>
+        void add(const V* from, int n) {
+            if (values.size() < size + static_cast<std::size_t>(n)) values.resize(size + n);
+            T* into = values.data() + size;
+            for (int i = 0; i < n; ++i) into[i] = static_cast<T>(from[i]);
+            size += static_cast<std::size_t>(n);
+            if (histogram.started()) histogram.enter(into, n);
         }
         void select(int p, const EngineeringRequest& request, double& enggMin,
                     double& enggMax) const {
-            const ListView<T> view{values.data(), 1, static_cast<int>(values.size())};
+            const ListView<T> view{values.data(), 1, static_cast<int>(size)};
             engineeringValues(view, histogram, p, request, enggMin, enggMax);
         }
     };
@@ -67,5 +93,12 @@ private:
     Entries<float> floats_;
     Entries<double> doubles_;
 };
+
+/// Values[0..n) into a list and, one by one in order, into the extremes.
+template <class V>  // float or double
+void enterTile(const V* values, int n, SetList& list, Extremes<double>& range) {
+    for (int i = 0; i < n; ++i) range.enter(values[i]);
+    list.add(values, n);
+}
 
 #endif
