@@ -86,13 +86,12 @@ void accumulate(InvariantPass& pass, const std::vector<odb_ValueRun>& runs, int 
 
 }  // namespace
 
-void odbE_printTensorInvariants(const odb_SequenceFieldValue& values, std::ostream& out,
+void odbE_printTensorInvariants(const std::vector<odb_ValueRun>& runs, int n, std::ostream& out,
                                 const std::string& prefix, const odb_String& fieldName,
                                 const odb_SequenceInvariant& validInvariants) {
     if (!tensor_invariants || !isStressFieldName(fieldName)) return;
-    const int n = values.size();
     InvariantPass pass = offeredInvariants(validInvariants);
-    accumulate(pass, odb_valueRuns(values), n, percentileRank(per, n));
+    accumulate(pass, runs, n, percentileRank(per, n));
     for (int k = 0; k < pass.count; ++k)
         writeLineGroup(out, prefix, kInvariantTable[pass.row[k]].quantity, pass.statistics[k],
                        GroupFilter::SkipStartValues);

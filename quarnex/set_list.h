@@ -2,6 +2,7 @@
 #define QUARNEX_SET_LIST_H
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "engineering.h"
@@ -94,10 +95,44 @@ private:
     Entries<double> doubles_;
 };
 
-/// Values[0..n) into a list and, one by one in order, into the extremes.
+/// Values[0..n) into the extremes as entering them one by one in order
+/// would. The extremes of a few interleaved lanes run in vector lanes; their
+/// largest and smallest are the tile's, bit for bit, unless one is a zero:
+/// which zero entered first depends on the order, so such a tile enters
+/// one by one instead.
+template <class V>  // float or double
+void enterExtremes(const V* values, int n, Extremes<double>& range) {
+    constexpr int kLanes = 4;
+    constexpr V kLow = -std::numeric_limits<V>::infinity();
+    V max[kLanes] = {kLow, kLow, kLow, kLow};
+    V min[kLanes] = {-kLow, -kLow, -kLow, -kLow};
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+        for (int l = 0; l < kLanes; ++l) {
+            const V v = values[i + l];
+            max[l] = v > max[l] ? v : max[l];
+            min[l] = v < min[l] ? v : min[l];
+        }
+    for (; i < n; ++i) {
+        max[0] = values[i] > max[0] ? values[i] : max[0];
+        min[0] = values[i] < min[0] ? values[i] : min[0];
+    }
+    V top = kLow, bottom = -kLow;
+    for (int l = 0; l < kLanes; ++l) {
+        if (max[l] > top) top = max[l];
+        if (min[l] < bottom) bottom = min[l];
+    }
+    if (top == 0 || bottom == 0) {
+        for (int j = 0; j < n; ++j) range.enter(values[j]);
+        return;
+    }
+    range.merge(Extremes<double>{static_cast<double>(top), static_cast<double>(bottom)});
+}
+
+/// Values[0..n) into a list and into the extremes.
 template <class V>  // float or double
 void enterTile(const V* values, int n, SetList& list, Extremes<double>& range) {
-    for (int i = 0; i < n; ++i) range.enter(values[i]);
+    enterExtremes(values, n, range);
     list.add(values, n);
 }
 

@@ -306,5 +306,5 @@ void odbE_printFieldValueCon(const odb_SequenceFieldValue& values, std::ostream&
     const SetStatistics set = accumulate(runs, values.size(), componentLabels);
     const std::string prefix = fieldKeyPrefix(stepName, incrementNumber, setSuffix, fieldName);
     writeSetLines(out, prefix, set);
-    odbE_printTensorInvariants(values, out, prefix, fieldName, validInvariants);
+    odbE_printTensorInvariants(runs, values.size(), out, prefix, fieldName, validInvariants);
 }
