@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "config.h"
@@ -194,16 +195,18 @@ void enterQuantities(const odb_ValueRun& run, int first, SetPass& pass) {
     pass.lists.quantity.add(tile, filled);
 }
 
-/// Data positions[0..count) of the run's values [begin, end), widened, into
-/// tile[j][0, end - begin): each row is read once for all its positions.
+/// Data positions[0..count) of the run's values [begin, end) into
+/// tile[j][0, end - begin), in the data's precision (each widens exactly
+/// where it enters): each row is read once for all its positions.
 template <class T>
 void gatherPositions(const odb_ValueRun& run, const T* data, const int* positions, int count,
-                     int begin, int end, double (*tile)[kTileValues]) {
+                     int begin, int end, T (*tile)[kTileValues]) {
     const int* rows = run.rows();
     const int width = run.width();
     for (int i = begin; i < end; ++i) {
         const auto row = rowOf(data, rows[i], width);
-        for (int j = 0; j < count; ++j) tile[j][i - begin] = datumOrZero(row, positions[j]);
+        for (int j = 0; j < count; ++j)
+            tile[j][i - begin] = static_cast<T>(datumOrZero(row, positions[j]));
     }
 }
 
@@ -244,7 +247,7 @@ void enterComponents(const odb_ValueRun& run, SetPass& pass) {
     if (!handsBackComponents(type)) return;
     const ComponentTargets targets = componentTargets(run, pass);
     withComponentData(run, [&](const auto* data) {
-        double tile[kSlotCount][kTileValues];
+        std::remove_const_t<std::remove_pointer_t<decltype(data)>> tile[kSlotCount][kTileValues];
         for (int begin = 0; begin < run.size(); begin += kTileValues) {
             const int end = std::min(run.size(), begin + kTileValues);
             gatherPositions(run, data, targets.positions, targets.count, begin, end, tile);
