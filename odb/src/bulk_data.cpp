@@ -35,10 +35,9 @@ BlockData::InvariantPage& BlockData::pageOf(int row) const {
     return *page;
 }
 
-void BlockData::solveRows(const int* rows, int count) const {
+void BlockData::solveRows(const int* rows, int count, SolvedInvariants* values) const {
     Tensor tensors[kInvariantLanes] = {};
     for (int l = 0; l < count; ++l) tensors[l] = tensor(rows[l]);
-    SolvedInvariants values[kInvariantLanes];
     solvedInvariantsOf(tensors, count, values);
     for (int l = 0; l < count; ++l) {
         InvariantPage& page = pageOf(rows[l]);
@@ -55,27 +54,33 @@ const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
     const int count = std::min({kInvariantLanes, InvariantPage::kRows - at, meta->info.length - row});
     int rows[kInvariantLanes];
     for (int l = 0; l < count; ++l) rows[l] = row + l;
-    solveRows(rows, count);
+    SolvedInvariants values[kInvariantLanes];
+    solveRows(rows, count, values);
     return pageOf(row);
 }
 
 void BlockData::solvedRows(const int* rows, int n, float* const (&out)[kSolvedKinds]) const {
-    int pending[kInvariantLanes];
+    int pending[kInvariantLanes], pendingAt[kInvariantLanes];
     int count = 0;
-    for (int i = 0; i < n; ++i) {
-        if (pageOf(rows[i]).ready[rows[i] % InvariantPage::kRows]) continue;
-        pending[count++] = rows[i];
-        if (count == kInvariantLanes) {
-            solveRows(pending, count);
-            count = 0;
-        }
-    }
-    if (count > 0) solveRows(pending, count);
+    const auto solvePending = [&] {
+        SolvedInvariants values[kInvariantLanes];
+        solveRows(pending, count, values);
+        for (int l = 0; l < count; ++l)
+            for (int kind = 0; kind < kSolvedKinds; ++kind) out[kind][pendingAt[l]] = values[l][kind];
+        count = 0;
+    };
     for (int i = 0; i < n; ++i) {
         const InvariantPage& page = pageOf(rows[i]);
         const int at = rows[i] % InvariantPage::kRows;
-        for (int kind = 0; kind < kSolvedKinds; ++kind) out[kind][i] = page.values[kind][at];
+        if (page.ready[at]) {
+            for (int kind = 0; kind < kSolvedKinds; ++kind) out[kind][i] = page.values[kind][at];
+            continue;
+        }
+        pending[count] = rows[i];
+        pendingAt[count++] = i;
+        if (count == kInvariantLanes) solvePending();
     }
+    if (count > 0) solvePending();
 }
 
 const float* BlockData::misesValues() const {

@@ -125,8 +125,9 @@ struct BlockData {
 private:
     /// The page of row `row`, made when first asked.
     InvariantPage& pageOf(int row) const;
-    /// Solves rows[0..count), count up to kInvariantLanes, into their pages.
-    void solveRows(const int* rows, int count) const;
+    /// Solves rows[0..count), count up to kInvariantLanes, into their pages
+    /// and into values[0..count).
+    void solveRows(const int* rows, int count, SolvedInvariants* values) const;
 };
 
 /// A row of a content: its block in the high 32 bits and its row within the
