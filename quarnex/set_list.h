@@ -35,7 +35,6 @@ public:
         floats_.clear();
         doubles_.clear();
     }
-    void add(double value) { add(&value, 1); }
     /// Takes values[0..n), in order, each as add(value) would.
     template <class V>  // float or double
     void add(const V* values, int n) {
