@@ -174,9 +174,8 @@ bool leftOutOfExtremes(int k, const odb_ValueRun& run) {
         return false;
 }
 
-/// Values a run's components take in one go: their rows stay in cache while
-/// each component's list takes them in turn, in order. Lists take their
-/// entries a tile at a time.
+/// Values of a run a set pass takes in one go: a tile of each list's entries
+/// stays in cache while its list and extremes take it.
 constexpr int kTileValues = 512;
 
 /// The run's quantities into the quantity list and extremes; `first` is the
