@@ -33,11 +33,14 @@ public:
     /// The magnitude of each value of the run into out[0, size()), as
     /// odb_FieldValue::magnitude gives it.
     void magnitudes(float* out) const;
-    /// Invariant `code` of each value of the run into out[0, size()), as the
-    /// value's accessor of that invariant gives it (MISES as mises()); the
-    /// solved ones come from the block's row cache, so every set reads the
-    /// same values. A code the layer derives nothing for gives 0.
-    void invariants(odb_Enum::odb_InvariantEnum code, float* out) const;
+    /// Invariants codes[0..count) of the run's values [begin, end) into
+    /// out[c][0..end - begin), code by code, as each value's accessor of that
+    /// invariant gives it (MISES as mises()): a row's tensor is gathered once
+    /// for all of them, and the solved ones come from the block's row cache,
+    /// so every set reads the same values. A code the layer derives nothing
+    /// for gives 0.
+    void invariants(const odb_Enum::odb_InvariantEnum* codes, int count, int begin, int end,
+                    float* const* out) const;
 
 private:
     std::shared_ptr<const odb_detail::BlockData> block_;

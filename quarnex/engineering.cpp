@@ -89,45 +89,45 @@ void BucketSelection<T>::reserve(const KeyHistogram<T>& part) {
 
 namespace {
 
-// Entries a collection pass looks over at once before it reads them one by one.
-constexpr int kCollectChunk = 64;
+// Entries a collection pass marks at once before it takes the marked ones,
+// and the marks it tests together.
+constexpr int kCollectChunk = 256;
+constexpr int kMarkGroup = 8;
 
-// Whether one of the n entries from `first` on has its order key in bucket
-// `a` or `b`; not-a-numbers are not told apart. Without a branch per entry,
-// so that it runs in vector lanes: most chunks of a list hold no entry of the
-// two ranks' buckets and are passed over on this test alone.
-template <class T>
-bool anyInBuckets(const T* first, int n, std::size_t a, std::size_t b) {
-    using Key = typename KeyHistogram<T>::Key;
-    const Key keyA = static_cast<Key>(a), keyB = static_cast<Key>(b);
-    Key hits = 0;
-    for (int i = 0; i < n; ++i) {
-        const Key bucket = orderKey(first[i]) >> KeyHistogram<T>::kShift;
-        hits |= static_cast<Key>(bucket == keyA) | static_cast<Key>(bucket == keyB);
-    }
-    return hits != 0;
-}
+int roundedUp(int n) { return (n + kMarkGroup - 1) / kMarkGroup * kMarkGroup; }
 
 }  // namespace
 
+// The entries are marked without a branch, so that the marking runs in
+// vector lanes; the few marked ones are then taken one by one. Where a
+// bucket's entries are many and spread through the list, most chunks hold
+// some, so no chunk is passed over whole.
 template <class T>
 void BucketSelection<T>::collect(const ListView<T>& part) {
     std::vector<Key>& maxInto = shared_ ? minKeys_ : maxKeys_;
-    const std::size_t minBucket = wantMin_ ? minBucket_ : maxBucket_;
-    const std::size_t maxBucket = request_.max ? maxBucket_ : minBucket;
+    const Key minBucket = static_cast<Key>(minBucket_), maxBucket = static_cast<Key>(maxBucket_);
+    const Key wantMin = wantMin_, wantMax = request_.max;
+    Key keys[kCollectChunk], marks[kCollectChunk];
     for (int begin = 0; begin < part.n; begin += kCollectChunk) {
-        const int end = std::min(part.n, begin + kCollectChunk);
-        if (part.stride == 1 && !anyInBuckets(part.first + begin, end - begin, minBucket, maxBucket))
-            continue;
-        for (int i = begin; i < end; ++i) {
-            const T value = part[i];
-            if (std::isnan(value)) continue;
+        const int n = std::min(part.n - begin, kCollectChunk);
+        const T* first = part.first + begin * part.stride;
+        for (int i = 0; i < n; ++i) {
+            const T value = first[i * part.stride];
             const Key key = orderKey(value);
-            const std::size_t bucket = KeyHistogram<T>::bucketOfKey(key);
-            if (bucket == minBucket_ && wantMin_)
-                minKeys_.push_back(key);
-            else if (bucket == maxBucket_ && request_.max)
-                maxInto.push_back(key);
+            const Key bucket = key >> KeyHistogram<T>::kShift;
+            const Key number = value == value;
+            const Key toMin = number & wantMin & (bucket == minBucket);
+            const Key toMax = number & wantMax & (bucket == maxBucket) & (toMin ^ 1);
+            keys[i] = key;
+            marks[i] = toMin | (toMax << 1);
+        }
+        std::fill(marks + n, marks + roundedUp(n), Key(0));
+        for (int group = 0; group < n; group += kMarkGroup) {
+            Key any = 0;
+            for (int i = group; i < group + kMarkGroup; ++i) any |= marks[i];
+            if (any == 0) continue;
+            for (int i = group; i < group + kMarkGroup; ++i)
+                if (marks[i] != 0) (marks[i] == 1 ? minKeys_ : maxInto).push_back(keys[i]);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "invariants.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -26,45 +27,72 @@ bool isStressFieldName(const odb_String& fieldName) { return cleanName(fieldName
 
 namespace {
 
-/// The statistics of invariant `index` over the set's values, run by run;
-/// the invariants are floats. Engineering values are ranked only where a
-/// value counted, so nothing but real values ever reaches a line.
-GroupValues invariantStatistics(const std::vector<odb_ValueRun>& runs, int n, int index, int p) {
-    GroupValues statistics;
-    Extremes<double>& range = statistics.range;
-    SetList list;
-    if ((engg_min || engg_max) && p > 0) list.expect(n, true);
-    std::vector<float> values;
-    for (const odb_ValueRun& run : runs) {
-        values.resize(static_cast<std::size_t>(run.size()));
-        run.invariants(kInvariantTable[index].code, values.data());
-        for (const float v : values) {
-            range.enter(v);
-            list.add(v);
-        }
+/// Values of a run whose invariants are computed in one go, all of them
+/// before the next values.
+constexpr int kTileValues = 512;
+
+/// The invariants one set pass computes: those the field output offers, in
+/// table order, with their statistics.
+struct InvariantPass {
+    int count = 0;
+    int row[kInvariantCount];  // in kInvariantTable
+    odb_Enum::odb_InvariantEnum codes[kInvariantCount];
+    GroupValues statistics[kInvariantCount];
+};
+
+InvariantPass offeredInvariants(const odb_SequenceInvariant& validInvariants) {
+    InvariantPass pass;
+    for (int i = 0; i < kInvariantCount; ++i) {
+        if (!validInvariants.isMember(kInvariantTable[i].code)) continue;
+        pass.row[pass.count] = i;
+        pass.codes[pass.count++] = kInvariantTable[i].code;
     }
-    const EngineeringRequest request = {engg_min && !range.minAtStart(),
-                                        engg_max && !range.maxAtStart(), range.min, range.max};
-    list.select(p, request, statistics.engg.min, statistics.engg.max);
-    return statistics;
+    return pass;
+}
+
+/// One working list per invariant, kept from set to set with their memory.
+SetList* workingLists() {
+    static thread_local SetList lists[kInvariantCount];
+    return lists;
+}
+
+/// Every invariant of the pass over the set's values, run by run and tile by
+/// tile; the invariants are floats. Engineering values are ranked only where
+/// a value counted, so nothing but real values ever reaches a line.
+void accumulate(InvariantPass& pass, const std::vector<odb_ValueRun>& runs, int n, int p) {
+    SetList* lists = workingLists();
+    for (int k = 0; k < pass.count; ++k) {
+        lists[k].clear();
+        if ((engg_min || engg_max) && p > 0) lists[k].expect(n, true);
+    }
+    float tile[kInvariantCount][kTileValues];
+    float* out[kInvariantCount];
+    for (int k = 0; k < kInvariantCount; ++k) out[k] = tile[k];
+    for (const odb_ValueRun& run : runs)
+        for (int begin = 0; begin < run.size(); begin += kTileValues) {
+            const int end = std::min(run.size(), begin + kTileValues);
+            run.invariants(pass.codes, pass.count, begin, end, out);
+            for (int k = 0; k < pass.count; ++k)
+                enterTile(tile[k], end - begin, lists[k], pass.statistics[k].range);
+        }
+    for (int k = 0; k < pass.count; ++k) {
+        GroupValues& statistics = pass.statistics[k];
+        const Extremes<double>& range = statistics.range;
+        const EngineeringRequest request = {engg_min && !range.minAtStart(),
+                                            engg_max && !range.maxAtStart(), range.min, range.max};
+        lists[k].select(p, request, statistics.engg.min, statistics.engg.max);
+    }
 }
 
 }  // namespace
 
-void odbE_printTensorInvariants(const odb_SequenceFieldValue& values, std::ostream& out,
+void odbE_printTensorInvariants(const std::vector<odb_ValueRun>& runs, int n, std::ostream& out,
                                 const std::string& prefix, const odb_String& fieldName,
                                 const odb_SequenceInvariant& validInvariants) {
     if (!tensor_invariants || !isStressFieldName(fieldName)) return;
-    const int n = values.size();
-    const int p = percentileRank(per, n);
-    bool valid[kInvariantCount];
-    for (int i = 0; i < kInvariantCount; ++i)
-        valid[i] = validInvariants.isMember(kInvariantTable[i].code);
-    const std::vector<odb_ValueRun> runs = odb_valueRuns(values);
-    for (int i = 0; i < kInvariantCount; ++i) {
-        if (!valid[i]) continue;
-        const GroupValues statistics = invariantStatistics(runs, n, i, p);
-        writeLineGroup(out, prefix, kInvariantTable[i].quantity, statistics,
+    InvariantPass pass = offeredInvariants(validInvariants);
+    accumulate(pass, runs, n, percentileRank(per, n));
+    for (int k = 0; k < pass.count; ++k)
+        writeLineGroup(out, prefix, kInvariantTable[pass.row[k]].quantity, pass.statistics[k],
                        GroupFilter::SkipStartValues);
-    }
 }

@@ -1,6 +1,7 @@
 #ifndef QUARNEX_KEY_HISTOGRAM_H
 #define QUARNEX_KEY_HISTOGRAM_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,28 +59,67 @@ struct ListView {
 /// How many of a list's numbers fall in each bucket of their order keys' top
 /// bits, filled value by value; a rank among the numbers then needs a
 /// selection only inside the bucket that holds it. Not-a-numbers are not
-/// counted. A histogram that was not started holds no buckets.
+/// counted. A histogram that was not started holds no buckets. Each group of
+/// kGroupBuckets neighbouring buckets keeps their total as well, so a rank's
+/// bucket is found through the groups, and a histogram started again clears
+/// only the groups that counted something, keeping its memory: a list costs
+/// what its entries cost, not what its 2^kBits buckets would.
 template <class T>
 class KeyHistogram {
 public:
     using Key = typename OrderKey<T>::type;
     static constexpr int kBits = 16;
     static constexpr int kShift = static_cast<int>(sizeof(Key)) * 8 - kBits;
+    static constexpr int kGroupBits = 4;
+    static constexpr std::size_t kGroupBuckets = std::size_t(1) << kGroupBits;
 
     /// Every bucket empty; counting may begin.
-    void start() { counts_.assign(std::size_t(1) << kBits, 0); }
-    bool started() const { return !counts_.empty(); }
+    void start() {
+        if (counts_.empty()) {
+            counts_.assign(std::size_t(1) << kBits, 0);
+            groups_.assign(std::size_t(1) << (kBits - kGroupBits), 0);
+        } else {
+            for (std::size_t g = 0; g < groups_.size(); ++g) {
+                if (groups_[g] == 0) continue;
+                std::fill_n(counts_.begin() + static_cast<std::ptrdiff_t>(g * kGroupBuckets),
+                            kGroupBuckets, 0);
+                groups_[g] = 0;
+            }
+        }
+        numbers_ = 0;
+        started_ = true;
+    }
+    /// Holds no buckets again, as before `start`.
+    void stop() { started_ = false; }
+    bool started() const { return started_; }
     /// Counts one value (only after `start`).
     void enter(T value) {
         if (std::isnan(value)) return;
-        ++counts_[bucketOfKey(orderKey(value))];
+        const std::size_t bucket = bucketOfKey(orderKey(value));
+        ++counts_[bucket];
+        ++groups_[bucket >> kGroupBits];
         ++numbers_;
+    }
+    /// Counts values[0..n), as enter(value) one by one would.
+    void enter(const T* values, int n) {
+        int* counts = counts_.data();
+        int* groups = groups_.data();
+        int numbers = 0;
+        for (int i = 0; i < n; ++i) {
+            if (std::isnan(values[i])) continue;
+            const std::size_t bucket = bucketOfKey(orderKey(values[i]));
+            ++counts[bucket];
+            ++groups[bucket >> kGroupBits];
+            ++numbers;
+        }
+        numbers_ += numbers;
     }
     /// Counts every number `other` counted, as if they had entered here
     /// (both started, or `other` not started: then nothing changes).
     void add(const KeyHistogram& other) {
         if (!other.started()) return;
         for (std::size_t b = 0; b < counts_.size(); ++b) counts_[b] += other.counts_[b];
+        for (std::size_t g = 0; g < groups_.size(); ++g) groups_[g] += other.groups_[g];
         numbers_ += other.numbers_;
     }
     int numbers() const { return numbers_; }
@@ -87,7 +127,9 @@ public:
     /// The bucket holding ascending rank r (from 0, below `numbers()`); r is
     /// left as the rank inside that bucket.
     std::size_t bucketOfRank(int& r) const {
-        std::size_t bucket = 0;
+        std::size_t group = 0;
+        while (r >= groups_[group]) r -= groups_[group++];
+        std::size_t bucket = group * kGroupBuckets;
         while (r >= counts_[bucket]) r -= counts_[bucket++];
         return bucket;
     }
@@ -95,7 +137,9 @@ public:
 
 private:
     std::vector<int> counts_;
+    std::vector<int> groups_;  // the sum of each kGroupBuckets buckets
     int numbers_ = 0;
+    bool started_ = false;
 };
 
 #endif

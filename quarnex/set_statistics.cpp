@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "config.h"
@@ -27,6 +28,16 @@ struct WorkingLists {
     SetList tensor[kSlotCount];
 };
 
+/// The working lists of every set pass, kept from set to set with their
+/// memory; each pass starts them cleared.
+WorkingLists& workingLists() {
+    static thread_local WorkingLists lists;
+    lists.quantity.clear();
+    for (SetList& list : lists.vector) list.clear();
+    for (SetList& list : lists.tensor) list.clear();
+    return lists;
+}
+
 /// One set pass between its edges: the process-wide component values as it
 /// found them, what the line writer gets, the components of the value last
 /// extracted, and the working lists.
@@ -34,7 +45,7 @@ struct SetPass {
     ComponentStatistics carried;
     SetStatistics set;
     ValueComponents handBack;
-    WorkingLists lists;
+    WorkingLists& lists = workingLists();
 };
 
 /// Every statistic at its start value, the present slots from the labels. The
@@ -163,61 +174,90 @@ bool leftOutOfExtremes(int k, const odb_ValueRun& run) {
         return false;
 }
 
+/// Values of a run a set pass takes in one go: a tile of each list's entries
+/// stays in cache while its list and extremes take it.
+constexpr int kTileValues = 512;
+
 /// The run's quantities into the quantity list and extremes; `first` is the
 /// sequence's index of the run's first value.
 void enterQuantities(const odb_ValueRun& run, int first, SetPass& pass) {
     const bool firstLeftOut = leftOutOfExtremes(first, run);
+    double tile[kTileValues];
+    int filled = 0;
     forEachQuantity(run, [&](int i, double q) {
-        pass.lists.quantity.add(q);
+        tile[filled++] = q;
         if (i != 0 || !firstLeftOut) pass.set.quantity.range.enter(q);
+        if (filled < kTileValues) return;
+        pass.lists.quantity.add(tile, filled);
+        filled = 0;
     });
+    pass.lists.quantity.add(tile, filled);
 }
 
-/// Data position `k` of the run's values [begin, end), widened, into a
-/// component's list and extremes.
+/// Data positions[0..count) of the run's values [begin, end) into
+/// tile[j][0, end - begin), in the data's precision (each widens exactly
+/// where it enters): each row is read once for all its positions.
 template <class T>
-void enterPosition(const odb_ValueRun& run, const T* data, int k, int begin, int end, SetList& list,
-                   Extremes<double>& range) {
+void gatherPositions(const odb_ValueRun& run, const T* data, const int* positions, int count,
+                     int begin, int end, T (*tile)[kTileValues]) {
     const int* rows = run.rows();
     const int width = run.width();
     for (int i = begin; i < end; ++i) {
-        const double v = datumOrZero(rowOf(data, rows[i], width), k);
-        list.add(v);
-        range.enter(v);
+        const auto row = rowOf(data, rows[i], width);
+        for (int j = 0; j < count; ++j)
+            tile[j][i - begin] = static_cast<T>(datumOrZero(row, positions[j]));
     }
 }
 
-/// Values a run's components take in one go: their rows stay in cache while
-/// each component's list takes them in turn, in order.
-constexpr int kTileValues = 2048;
+/// The components a run's values give, each with its list and extremes: a
+/// vector value's three, a tensor value's present slots the row reaches.
+struct ComponentTargets {
+    int count = 0;
+    int positions[kSlotCount];
+    SetList* lists[kSlotCount];
+    Extremes<double>* ranges[kSlotCount];
+
+    void add(int position, SetList& list, Extremes<double>& range) {
+        positions[count] = position;
+        lists[count] = &list;
+        ranges[count++] = &range;
+    }
+};
+
+ComponentTargets componentTargets(const odb_ValueRun& run, SetPass& pass) {
+    ComponentTargets targets;
+    SetStatistics& set = pass.set;
+    if (run.type() == odb_Enum::VECTOR) {
+        for (int c = 0; c < 3; ++c) targets.add(c, pass.lists.vector[c], set.vector[c].range);
+        return targets;
+    }
+    int position[kSlotCount];
+    slotPositions(set.present, run.width(), position);
+    for (int s = 0; s < kSlotCount; ++s)
+        if (position[s] >= 0) targets.add(position[s], pass.lists.tensor[s], set.tensor[s].range);
+    return targets;
+}
 
 /// The components of the run's values, list by list from the run's arrays,
-/// a tile of values at a time: a vector value's three, a tensor value's
-/// present slots the row reaches. The last value's components are handed
-/// back, as each extraction does.
+/// a tile of values at a time. The last value's components are handed back,
+/// as each extraction does.
 void enterComponents(const odb_ValueRun& run, SetPass& pass) {
     const odb_Enum::odb_DataTypeEnum type = run.type();
     if (!handsBackComponents(type)) return;
-    SetStatistics& set = pass.set;
-    WorkingLists& lists = pass.lists;
-    const bool vector = type == odb_Enum::VECTOR;
-    int position[kSlotCount];
-    slotPositions(set.present, run.width(), position);
+    const ComponentTargets targets = componentTargets(run, pass);
     withComponentData(run, [&](const auto* data) {
+        std::remove_const_t<std::remove_pointer_t<decltype(data)>> tile[kSlotCount][kTileValues];
         for (int begin = 0; begin < run.size(); begin += kTileValues) {
             const int end = std::min(run.size(), begin + kTileValues);
-            for (int c = 0; vector && c < 3; ++c)
-                enterPosition(run, data, c, begin, end, lists.vector[c], set.vector[c].range);
-            for (int s = 0; !vector && s < kSlotCount; ++s)
-                if (position[s] >= 0)
-                    enterPosition(run, data, position[s], begin, end, lists.tensor[s],
-                                  set.tensor[s].range);
+            gatherPositions(run, data, targets.positions, targets.count, begin, end, tile);
+            for (int j = 0; j < targets.count; ++j)
+                enterTile(tile[j], end - begin, *targets.lists[j], *targets.ranges[j]);
         }
         const auto last = rowOf(data, run.rows()[run.size() - 1], run.width());
-        if (vector)
+        if (type == odb_Enum::VECTOR)
             handBackVector(last, pass.handBack);
         else
-            handBackTensor(last, set.present, pass.handBack);
+            handBackTensor(last, pass.set.present, pass.handBack);
     });
 }
 
@@ -238,7 +278,7 @@ void selectAllEngineering(SetStatistics& set, const WorkingLists& lists, int p) 
 }
 
 /// One pass over the set's values, run by run from the blocks' arrays: every
-/// statistic of the set, the working lists living only as long as this call.
+/// statistic of the set.
 SetStatistics accumulate(const std::vector<odb_ValueRun>& runs, int n,
                          const odb_SequenceString& componentLabels) {
     SetPass pass;
@@ -268,5 +308,5 @@ void odbE_printFieldValueCon(const odb_SequenceFieldValue& values, std::ostream&
     const SetStatistics set = accumulate(runs, values.size(), componentLabels);
     const std::string prefix = fieldKeyPrefix(stepName, incrementNumber, setSuffix, fieldName);
     writeSetLines(out, prefix, set);
-    odbE_printTensorInvariants(values, out, prefix, fieldName, validInvariants);
+    odbE_printTensorInvariants(runs, values.size(), out, prefix, fieldName, validInvariants);
 }

@@ -25,27 +25,62 @@ float BlockData::magnitude(int row) const {
                       : magnitudeOf(a.data.data() + start, width);
 }
 
-const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
+BlockData::InvariantPage& BlockData::pageOf(int row) const {
     constexpr int kRows = InvariantPage::kRows;
     if (invariantPages.empty())
         invariantPages.resize(static_cast<size_t>(meta->info.length / kRows + 1));
     std::unique_ptr<InvariantPage>& page = invariantPages[static_cast<size_t>(row / kRows)];
     // Only the ready flags start cleared: a value is written before it is read.
     if (!page) page.reset(new InvariantPage);
-    // Values are asked for in row order and a set holds all rows of its
-    // elements, so the rows that follow in the page are solved with this one.
-    const int at = row % kRows;
-    const int count = std::min({kInvariantLanes, kRows - at, meta->info.length - row});
-    Tensor tensors[kInvariantLanes];
-    for (int l = 0; l < count; ++l) tensors[l] = tensor(row + l);
-    SolvedInvariants values[kInvariantLanes];
+    return *page;
+}
+
+void BlockData::solveRows(const int* rows, int count, SolvedInvariants* values) const {
+    Tensor tensors[kInvariantLanes] = {};
+    for (int l = 0; l < count; ++l) tensors[l] = tensor(rows[l]);
     solvedInvariantsOf(tensors, count, values);
     for (int l = 0; l < count; ++l) {
-        for (int kind = 0; kind < kSolvedKinds; ++kind)
-            page->values[kind][at + l] = values[l][kind];
-        page->ready[at + l] = true;
+        InvariantPage& page = pageOf(rows[l]);
+        const int at = rows[l] % InvariantPage::kRows;
+        for (int kind = 0; kind < kSolvedKinds; ++kind) page.values[kind][at] = values[l][kind];
+        page.ready[at] = true;
     }
-    return *page;
+}
+
+const BlockData::InvariantPage& BlockData::computeInvariants(int row) const {
+    // Values are asked for in row order and a set holds all rows of its
+    // elements, so the rows that follow in the page are solved with this one.
+    const int at = row % InvariantPage::kRows;
+    const int count = std::min({kInvariantLanes, InvariantPage::kRows - at, meta->info.length - row});
+    int rows[kInvariantLanes];
+    for (int l = 0; l < count; ++l) rows[l] = row + l;
+    SolvedInvariants values[kInvariantLanes];
+    solveRows(rows, count, values);
+    return pageOf(row);
+}
+
+void BlockData::solvedRows(const int* rows, int n, float* const (&out)[kSolvedKinds]) const {
+    int pending[kInvariantLanes], pendingAt[kInvariantLanes];
+    int count = 0;
+    const auto solvePending = [&] {
+        SolvedInvariants values[kInvariantLanes];
+        solveRows(pending, count, values);
+        for (int l = 0; l < count; ++l)
+            for (int kind = 0; kind < kSolvedKinds; ++kind) out[kind][pendingAt[l]] = values[l][kind];
+        count = 0;
+    };
+    for (int i = 0; i < n; ++i) {
+        const InvariantPage& page = pageOf(rows[i]);
+        const int at = rows[i] % InvariantPage::kRows;
+        if (page.ready[at]) {
+            for (int kind = 0; kind < kSolvedKinds; ++kind) out[kind][i] = page.values[kind][at];
+            continue;
+        }
+        pending[count] = rows[i];
+        pendingAt[count++] = i;
+        if (count == kInvariantLanes) solvePending();
+    }
+    if (count > 0) solvePending();
 }
 
 const float* BlockData::misesValues() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "float_pack.h"
 #include "row_workers.h"
 
 namespace odb_detail {
@@ -60,19 +61,13 @@ Principals sortedDiagonal(Principals p) {
     return p;
 }
 
-// sqrt(theta² + 1) in double, rounded once to float (the square of a float is
-// exact in double): bit for bit what the C library's hypotf(theta, 1) gives,
-// compared over all 2^32 floats, infinities and NaNs included, without the call.
-float hypotOne(float theta) {
-    const double t = theta;
-    return static_cast<float>(std::sqrt(t * t + 1.0));
-}
-
-// The symmetric 3 × 3 matrices of up to kInvariantLanes rows, lane by lane:
-// the diagonal and the off-diagonal entries (12, 13, 23).
+// The symmetric 3 × 3 matrices of kInvariantLanes rows, a pack of lanes at a
+// time: the diagonal and the off-diagonal entries (12, 13, 23).
+constexpr int kPacks = kInvariantLanes / kPackLanes;
+static_assert(kPacks * kPackLanes == kInvariantLanes, "lanes fill whole packs");
 struct Lanes {
-    float diagonal[3][kInvariantLanes];
-    float off[3][kInvariantLanes];
+    FloatPack diagonal[3][kPacks];
+    FloatPack off[3][kPacks];
 };
 
 // The rotation of the pair (P, Q) with R the third index, and where the
@@ -85,31 +80,36 @@ constexpr Pair kPairs[3] = {{0, 1, 0, 1, 2}, {0, 2, 1, 0, 2}, {1, 2, 2, 0, 1}};
 // One rotation in the plane (p, q) of every lane that zeroes its (p, q)
 // entry; a lane whose entry is already negligible against both diagonal
 // entries only clears it. Every lane computes the rotation and keeps it or
-// not, so the lanes' divisions and square roots overlap. Returns whether a
-// lane rotated.
+// not, so the lanes' divisions and square roots overlap. The rotation's
+// tangent t = sign(theta) / (|theta| + sqrt(theta² + 1)) takes the root in
+// double, rounded once to float (the square of a float is exact in double):
+// bit for bit what the C library's hypotf(theta, 1) gives, compared over all
+// 2^32 floats, infinities and NaNs included, without the call. Returns
+// whether a lane rotated.
 bool rotate(Lanes& m, const Pair& pair) {
     bool rotated = false;
-    float* app = m.diagonal[pair.p];
-    float* aqq = m.diagonal[pair.q];
-    float* apq = m.off[pair.pq];
-    float* arp = m.off[pair.rp];
-    float* arq = m.off[pair.rq];
-    for (int l = 0; l < kInvariantLanes; ++l) {
-        const float g = 100.0f * std::fabs(apq[l]);
-        const bool negligible = apq[l] == 0.0f || (std::fabs(app[l]) + g == std::fabs(app[l]) &&
-                                                   std::fabs(aqq[l]) + g == std::fabs(aqq[l]));
-        const float theta = (aqq[l] - app[l]) / (2.0f * apq[l]);
-        const float t = std::copysign(1.0f, theta) / (std::fabs(theta) + hypotOne(theta));
-        const float c = 1.0f / std::sqrt(t * t + 1.0f);
-        const float sn = t * c;
-        const float rp = c * arp[l] - sn * arq[l];
-        const float rq = sn * arp[l] + c * arq[l];
-        app[l] = negligible ? app[l] : app[l] - t * apq[l];
-        aqq[l] = negligible ? aqq[l] : aqq[l] + t * apq[l];
-        arp[l] = negligible ? arp[l] : rp;
-        arq[l] = negligible ? arq[l] : rq;
-        apq[l] = 0.0f;
-        rotated = rotated || !negligible;
+    const FloatPack zero = splat(0.0f), one = splat(1.0f);
+    for (int k = 0; k < kPacks; ++k) {
+        FloatPack& app = m.diagonal[pair.p][k];
+        FloatPack& aqq = m.diagonal[pair.q][k];
+        FloatPack& apq = m.off[pair.pq][k];
+        FloatPack& arp = m.off[pair.rp][k];
+        FloatPack& arq = m.off[pair.rq][k];
+        const FloatPack g = splat(100.0f) * absOf(apq);
+        const FloatPack fp = absOf(app), fq = absOf(aqq);
+        const PackMask negligible = (apq == zero) | ((fp + g == fp) & (fq + g == fq));
+        const FloatPack theta = (aqq - app) / (splat(2.0f) * apq);
+        const FloatPack t = unitWithSignOf(theta) / (absOf(theta) + hypotOneOf(theta));
+        const FloatPack c = one / sqrtOf(t * t + one);
+        const FloatPack sn = t * c;
+        const FloatPack rp = c * arp - sn * arq;
+        const FloatPack rq = sn * arp + c * arq;
+        app = select(negligible, app, app - t * apq);
+        aqq = select(negligible, aqq, aqq + t * apq);
+        arp = select(negligible, arp, rp);
+        arq = select(negligible, arq, rq);
+        apq = zero;
+        rotated = rotated || !allLanes(negligible);
     }
     return rotated;
 }
@@ -120,22 +120,25 @@ bool rotate(Lanes& m, const Pair& pair) {
 // off-diagonal entries at 0, so the sweeps its neighbours still need leave it
 // as it is: each lane gets what it would alone.
 void principalsOf(const Tensor* s, Principals* out) {
+    float entries[kTensorSlots][kInvariantLanes];
+    for (int l = 0; l < kInvariantLanes; ++l)
+        for (int slot = 0; slot < kTensorSlots; ++slot) entries[slot][l] = s[l][slot];
     Lanes m;
-    for (int l = 0; l < kInvariantLanes; ++l) {
-        const Tensor& t = s[l];
-        const float row[2][3] = {{t[S11], t[S22], t[S33]}, {t[S12], t[S13], t[S23]}};
-        for (int i = 0; i < 3; ++i) {
-            m.diagonal[i][l] = row[0][i];
-            m.off[i][l] = row[1][i];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < kPacks; ++k) {
+            m.diagonal[i][k] = loadPack(&entries[S11 + i][k * kPackLanes]);
+            m.off[i][k] = loadPack(&entries[S12 + i][k * kPackLanes]);
         }
-    }
     for (int sweep = 0; sweep < 50; ++sweep) {
         bool rotated = false;
         for (const Pair& pair : kPairs) rotated = rotate(m, pair) || rotated;
         if (!rotated) break;
     }
+    float diagonal[3][kInvariantLanes];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < kPacks; ++k) storePack(m.diagonal[i][k], &diagonal[i][k * kPackLanes]);
     for (int l = 0; l < kInvariantLanes; ++l)
-        out[l] = sortedDiagonal({m.diagonal[0][l], m.diagonal[1][l], m.diagonal[2][l]});
+        out[l] = sortedDiagonal({diagonal[0][l], diagonal[1][l], diagonal[2][l]});
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ float outOfPlaneOf(const Tensor& s);
 enum SolvedKind { kMaxPrincipal, kMidPrincipal, kMinPrincipal, kInv3, kSolvedKinds };
 using SolvedInvariants = std::array<float, kSolvedKinds>;
 /// How many tensors solvedInvariantsOf solves at once.
-constexpr int kInvariantLanes = 4;
+constexpr int kInvariantLanes = 16;
 /// The solved invariants of each of the `count` tensors s[0..count), count
 /// from 1 to kInvariantLanes: the principal values (eigenvalues, by Jacobi
 /// rotations in float, largest first) and inv3Of. Each tensor gets to the bit

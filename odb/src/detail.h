@@ -117,6 +117,17 @@ struct BlockData {
     }
     /// Computes the invariants of row `row` into its page; returns the page.
     const InvariantPage& computeInvariants(int row) const;
+    /// Solved invariant kind k of each of rows[0..n) (distinct rows) into
+    /// out[k][0..n), the same values `solved` gives; the rows not computed
+    /// yet are solved kInvariantLanes at a time.
+    void solvedRows(const int* rows, int n, float* const (&out)[kSolvedKinds]) const;
+
+private:
+    /// The page of row `row`, made when first asked.
+    InvariantPage& pageOf(int row) const;
+    /// Solves rows[0..count), count up to kInvariantLanes, into their pages
+    /// and into values[0..count).
+    void solveRows(const int* rows, int count, SolvedInvariants* values) const;
 };
 
 /// A row of a content: its block in the high 32 bits and its row within the

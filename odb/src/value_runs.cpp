@@ -1,11 +1,12 @@
 #include "odb_ValueRuns.h"
 
+#include <algorithm>
+
 #include "detail.h"
 
 namespace {
 
-using odb_detail::BlockData;
-using odb_detail::RowRefs;
+using namespace odb_detail;
 
 std::vector<int> everyRow(int length) {
     std::vector<int> rows(static_cast<size_t>(length));
@@ -38,25 +39,10 @@ std::vector<odb_ValueRun> subsetRuns(const RowRefs& subset) {
     return runs;
 }
 
-// Invariant `code` of row `row` from its tensor `s`, solved values from the
-// block's row cache.
-float invariantOf(const BlockData& block, int row, const odb_detail::Tensor& s,
-                  odb_Enum::odb_InvariantEnum code) {
-    using namespace odb_detail;
-    switch (code) {
-        case odb_Enum::MAX_PRINCIPAL: return block.solved(row, kMaxPrincipal);
-        case odb_Enum::MID_PRINCIPAL: return block.solved(row, kMidPrincipal);
-        case odb_Enum::MIN_PRINCIPAL: return block.solved(row, kMinPrincipal);
-        case odb_Enum::INV3: return block.solved(row, kInv3);
-        case odb_Enum::TRESCA:
-            return trescaOf({block.solved(row, kMaxPrincipal), block.solved(row, kMidPrincipal),
-                             block.solved(row, kMinPrincipal)});
-        case odb_Enum::PRESS: return pressOf(s);
-        case odb_Enum::MAX_INPLANE_PRINCIPAL: return maxInPlaneOf(s);
-        case odb_Enum::MIN_INPLANE_PRINCIPAL: return minInPlaneOf(s);
-        case odb_Enum::OUTOFPLANE_PRINCIPAL: return outOfPlaneOf(s);
-        default: return 0.0f;
-    }
+bool isSolved(odb_Enum::odb_InvariantEnum code) {
+    return code == odb_Enum::MAX_PRINCIPAL || code == odb_Enum::MID_PRINCIPAL ||
+           code == odb_Enum::MIN_PRINCIPAL || code == odb_Enum::INV3 ||
+           code == odb_Enum::TRESCA;
 }
 
 // Whether invariant `code` is a few operations on the row's tensor rather
@@ -66,16 +52,73 @@ bool fromTensor(odb_Enum::odb_InvariantEnum code) {
            code == odb_Enum::MIN_INPLANE_PRINCIPAL || code == odb_Enum::OUTOFPLANE_PRINCIPAL;
 }
 
+// Rows whose tensors and solved values a pass over the codes keeps at once.
+constexpr int kInvariantChunk = 256;
+
+// What the codes of one chunk of rows read: the block's Mises values, the
+// rows' solved values and their tensors.
+struct ChunkInputs {
+    const float* mises = nullptr;
+    const int* rows = nullptr;
+    float solved[kSolvedKinds][kInvariantChunk];
+    Tensor tensors[kInvariantChunk];
+};
+
+template <class Of>
+void fill(float* out, int n, Of of) {
+    for (int i = 0; i < n; ++i) out[i] = of(i);
+}
+
+// Invariant `code` of the chunk's n rows into out[0, n).
+void invariantOfChunk(odb_Enum::odb_InvariantEnum code, const ChunkInputs& in, int n, float* out) {
+    const auto solved = [&](SolvedKind kind) { std::copy(in.solved[kind], in.solved[kind] + n, out); };
+    const Tensor* s = in.tensors;
+    switch (code) {
+        case odb_Enum::MAX_PRINCIPAL: return solved(kMaxPrincipal);
+        case odb_Enum::MID_PRINCIPAL: return solved(kMidPrincipal);
+        case odb_Enum::MIN_PRINCIPAL: return solved(kMinPrincipal);
+        case odb_Enum::INV3: return solved(kInv3);
+        case odb_Enum::TRESCA:
+            return fill(out, n, [&](int i) {
+                return trescaOf({in.solved[kMaxPrincipal][i], in.solved[kMidPrincipal][i],
+                                 in.solved[kMinPrincipal][i]});
+            });
+        case odb_Enum::PRESS: return fill(out, n, [&](int i) { return pressOf(s[i]); });
+        case odb_Enum::MAX_INPLANE_PRINCIPAL:
+            return fill(out, n, [&](int i) { return maxInPlaneOf(s[i]); });
+        case odb_Enum::MIN_INPLANE_PRINCIPAL:
+            return fill(out, n, [&](int i) { return minInPlaneOf(s[i]); });
+        case odb_Enum::OUTOFPLANE_PRINCIPAL:
+            return fill(out, n, [&](int i) { return outOfPlaneOf(s[i]); });
+        case odb_Enum::MISES: return fill(out, n, [&](int i) { return in.mises[in.rows[i]]; });
+        default: return fill(out, n, [](int) { return 0.0f; });
+    }
+}
+
 template <class T>
-void invariantsOfRows(const BlockData& block, const T* data, const std::vector<int>& rows,
-                      odb_Enum::odb_InvariantEnum code, float* out) {
+void invariantsOfRows(const BlockData& block, const T* data, const int* rows, int n,
+                      const odb_Enum::odb_InvariantEnum* codes, int count, float* const* out) {
     const int width = block.meta->info.width;
-    const bool gathers = fromTensor(code);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const T* row = data + static_cast<size_t>(rows[i]) * static_cast<size_t>(width);
-        const odb_detail::Tensor s =
-            gathers ? odb_detail::tensorOf(row, width, block.meta->columns) : odb_detail::Tensor{};
-        out[i] = invariantOf(block, rows[i], s, code);
+    bool solves = false, gathers = false, mises = false;
+    for (int c = 0; c < count; ++c) {
+        solves = solves || isSolved(codes[c]);
+        gathers = gathers || fromTensor(codes[c]);
+        mises = mises || codes[c] == odb_Enum::MISES;
+    }
+    ChunkInputs in;
+    if (mises) in.mises = block.misesValues();
+    for (int begin = 0; begin < n; begin += kInvariantChunk) {
+        const int m = std::min(kInvariantChunk, n - begin);
+        in.rows = rows + begin;
+        if (solves) {
+            float* const solved[kSolvedKinds] = {in.solved[0], in.solved[1], in.solved[2],
+                                                 in.solved[3]};
+            block.solvedRows(in.rows, m, solved);
+        }
+        for (int i = 0; gathers && i < m; ++i)
+            in.tensors[i] = tensorOf(data + static_cast<size_t>(in.rows[i]) * width, width,
+                                     block.meta->columns);
+        for (int c = 0; c < count; ++c) invariantOfChunk(codes[c], in, m, out[c] + begin);
     }
 }
 
@@ -123,17 +166,14 @@ void odb_ValueRun::magnitudes(float* out) const {
     for (size_t i = 0; i < rows_.size(); ++i) out[i] = block_->magnitude(rows_[i]);
 }
 
-void odb_ValueRun::invariants(odb_Enum::odb_InvariantEnum code, float* out) const {
-    if (code == odb_Enum::MISES) {
-        const float* mises = block_->misesValues();
-        for (size_t i = 0; i < rows_.size(); ++i) out[i] = mises[rows_[i]];
-        return;
-    }
+void odb_ValueRun::invariants(const odb_Enum::odb_InvariantEnum* codes, int count, int begin,
+                              int end, float* const* out) const {
     const odb_detail::BlockArrays& arrays = block_->loaded(odb_detail::kValues);
+    const int* rows = rows_.data() + begin;
     if (block_->isDouble())
-        invariantsOfRows(*block_, arrays.dataDouble.data(), rows_, code, out);
+        invariantsOfRows(*block_, arrays.dataDouble.data(), rows, end - begin, codes, count, out);
     else
-        invariantsOfRows(*block_, arrays.data.data(), rows_, code, out);
+        invariantsOfRows(*block_, arrays.data.data(), rows, end - begin, codes, count, out);
 }
 
 std::vector<odb_ValueRun> odb_valueRuns(const odb_SequenceFieldValue& values) {

@@ -338,9 +338,6 @@ TEST_F(SetPassBatchesTest, SameLinesAndValuesAsTheValueByValuePass) {
                              (flags.components ? ", components" : ""));
                 const odb_FieldOutput subset = whole.getSubset(it.currentValue());
                 const std::string expected = outcome(referencePass, subset);
-               
-                    printf("%s %s %d\n%s\n", name, it.currentKey().CStr(), subset.values().size(),
-                           expected.c_str());
                 EXPECT_EQ(outcome(batchedPass, subset), expected);
             }
         }
