@@ -12,10 +12,6 @@ namespace {
 // memory handed out begins this far in, aligned as malloc aligns.
 constexpr std::size_t kHeader = 64;
 
-// A kept block serves a request up to this fraction of the request smaller:
-// a much larger block would hold memory the request doesn't use.
-constexpr std::size_t kSlackDivisor = 4;
-
 }  // namespace
 
 ReusedMemory::~ReusedMemory() {
@@ -41,7 +37,7 @@ void* ReusedMemory::take(std::size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto fit = std::lower_bound(kept_.begin(), kept_.end(), bytes,
                                       [](const Kept& k, std::size_t b) { return k.size < b; });
-    if (fit != kept_.end() && fit->size - bytes <= bytes / kSlackDivisor) {
+    if (fit != kept_.end()) {
         const Kept taken = *fit;
         kept_.erase(fit);
         keptBytes_ -= taken.size;

@@ -6,8 +6,11 @@
 // before had. Memory the system hands out fresh costs a fault and a zeroed
 // page for every page at its first touch, and the system takes it back when
 // it is freed: so the memory of large arrays is kept when they go and given
-// to the next array that fits it. What is kept never makes the process hold
-// more than the most it held in live arrays at once.
+// to the next array that fits in it, the smallest block that does, however
+// much larger (its pages are the process's already). Fresh memory is taken
+// only when no kept block is large enough, and then kept blocks are freed
+// first as far as they would make the process hold more than the most it
+// held in live blocks at once.
 
 #include <cstddef>
 #include <mutex>
@@ -28,9 +31,9 @@ public:
     ReusedMemory& operator=(const ReusedMemory&) = delete;
     ~ReusedMemory();
 
-    /// Memory for `bytes` bytes: a kept block that fits it closely, else a
-    /// fresh one, for which kept blocks are freed (smallest first) as far as
-    /// the live and kept bytes would pass the most live at once before.
+    /// Memory for `bytes` bytes: the smallest kept block that holds them,
+    /// else a fresh one, for which kept blocks are freed (smallest first) as
+    /// far as the live and kept bytes would pass the most live at once before.
     /// Raises std::bad_alloc when there is no memory.
     void* take(std::size_t bytes);
     /// Gives back memory that take gave, to be kept.

@@ -27,16 +27,21 @@ TEST(ReusedMemory, ABlockGivenBackServesTheNextRequestThatFitsIt) {
     EXPECT_EQ(memory.keptBytes(), 4 * kUnit);
 }
 
-TEST(ReusedMemory, AMuchSmallerRequestGetsAFreshBlock) {
+TEST(ReusedMemory, ASmallerRequestTakesTheSmallestBlockThatHoldsIt) {
     ReusedMemory memory;
     void* const large = memory.take(8 * kUnit);
-    void* const other = memory.take(8 * kUnit);
-    memory.giveBack(large);
-    memory.giveBack(other);
-    // Fresh, and one large block goes to keep within the 16 units live before.
+    void* const middle = memory.take(3 * kUnit);
     void* const small = memory.take(2 * kUnit);
-    EXPECT_EQ(memory.keptBytes(), 8 * kUnit);
+    memory.giveBack(large);
+    memory.giveBack(middle);
     memory.giveBack(small);
+    EXPECT_EQ(memory.take(kUnit + 1), small);
+    EXPECT_EQ(memory.take(2 * kUnit + 1), middle);
+    EXPECT_EQ(memory.take(kUnit), large);
+    EXPECT_EQ(memory.keptBytes(), 0u);
+    memory.giveBack(small);
+    memory.giveBack(middle);
+    memory.giveBack(large);
 }
 
 TEST(ReusedMemory, KeptAndLiveBytesNeverPassTheMostLiveAtOnce) {
@@ -48,12 +53,9 @@ TEST(ReusedMemory, KeptAndLiveBytesNeverPassTheMostLiveAtOnce) {
     void* c = memory.take(5 * kUnit);  // fits neither: 6 + 5 would pass 6, both go
     EXPECT_EQ(memory.keptBytes(), 0u);
     memory.giveBack(c);
-    void* d = memory.take(kUnit / 2);  // fits nothing kept; 5 + 1/2 stays within 6
-    EXPECT_EQ(memory.keptBytes(), 5 * kUnit);
-    void* e = memory.take(5 * kUnit);
-    EXPECT_EQ(e, c);
+    void* d = memory.take(6 * kUnit);  // fits nothing kept: 5 goes to stay within 6
+    EXPECT_EQ(memory.keptBytes(), 0u);
     memory.giveBack(d);
-    memory.giveBack(e);
 }
 
 TEST(ReusedMemory, RawVectorsOfEitherSizeKeepTheirValuesAsTheyGrow) {
