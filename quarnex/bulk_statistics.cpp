@@ -73,6 +73,13 @@ struct ListSource {
     }
 };
 
+/// Extremes of values of T entered in double, back in T: exact for values of
+/// T, and a pair that saw nothing narrows to one that takes nothing in a merge.
+template <class T>
+Extremes<T> narrowed(const Extremes<double>& extremes) {
+    return {static_cast<T>(extremes.max), static_cast<T>(extremes.min)};
+}
+
 /// What the walk gathers of one list over some of its rows: their extremes
 /// and the histogram of their keys, which give its engineering values.
 template <class T>
@@ -87,6 +94,17 @@ struct ListTally {
         if (histogram.started()) histogram.enter(value);
         range.enter(value);
         ++entered;
+    }
+    /// Whether the list's entries go into its histogram.
+    bool counts() const { return taken && histogram.started(); }
+    /// Takes `count` entries that follow the list's, whose keys the caller
+    /// entered into the histogram and whose extremes, entered in double, are
+    /// `extremes`: a tile's extremes kept apart, then merged, are what the
+    /// entries give one by one, and keep the count and the pair in registers.
+    void addEntered(int count, const Extremes<double>& extremes) {
+        if (!taken) return;
+        range.merge(narrowed<T>(extremes));
+        entered += count;
     }
     /// Takes the tally of the rows that follow this one's.
     void merge(const ListTally& later) {
@@ -237,11 +255,15 @@ void forEachTile(int first, int last, Visit visit) {
 template <class T>
 void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end, Extremes<double>& range,
                  ListTally<T>& list) {
+    Extremes<double> values;
+    const bool counts = list.counts();
     for (int r = begin; r < end; ++r) {
         const T value = walk.row(r)[column];
-        range.enter(value);
-        list.add(value);
+        values.enter(value);
+        if (counts) list.histogram.enter(value);
     }
+    range.merge(values);
+    list.addEntered(end - begin, values);
 }
 
 /// The values of rows [begin, end) of a tensor block in the present slots'
@@ -260,11 +282,15 @@ void walkTensorElements(const BlockWalk<T>& walk, RowTally<T>& tally, int first,
     forEachTile(first, last, [&walk, &tally](int begin, int end) {
         float mises[kTileRows];
         walk.block->misesOfRows(begin, end - begin, mises);
+        Extremes<double> values;
+        const bool counts = tally.misesList.counts();
         for (int i = 0; i < end - begin; ++i) {
-            tally.characteristic.enter(static_cast<T>(mises[i]));
-            tally.misesRange.enter(mises[i]);
-            tally.misesList.add(mises[i]);
+            values.enter(mises[i]);
+            if (counts) tally.misesList.histogram.enter(mises[i]);
         }
+        tally.characteristic.merge(narrowed<T>(values));
+        tally.misesRange.merge(narrowed<float>(values));
+        tally.misesList.addEntered(end - begin, values);
         if (extract_field_components) enterSlots(walk, tally, begin, end);
     });
 }
