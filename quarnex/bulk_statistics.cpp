@@ -128,6 +128,13 @@ struct RowTally {
     ListTally<float> misesList;
     ListTally<T> componentLists[kSlotCount];  // vector components 1 to 3, or tensor slots
 
+    /// Whether some list is counted in a histogram.
+    bool countsAny() const {
+        for (const ListTally<T>& list : componentLists)
+            if (list.counts()) return true;
+        return rowList.counts() || misesList.counts();
+    }
+
     void merge(const RowTally& later) {
         characteristic.merge(later.characteristic);
         misesRange.merge(later.misesRange);
@@ -356,8 +363,15 @@ struct RowShares {
     int rows;
     int count;
 
-    RowShares(int rows, const StatisticsWorkers& workers)
-        : rows(rows), count(std::max(1, std::min(workers.size(), rows / kRowsPerShare))) {}
+    /// `bucketsPerList` is the size of the lists' histograms (those of Mises
+    /// values have the same), 0 without any. A share whose lists are counted
+    /// starts a histogram per list and the merge reads it again: it pays for
+    /// that only with at least as many rows as a histogram has buckets, each
+    /// of its lists taking one entry per row.
+    RowShares(int rows, const StatisticsWorkers& workers, int bucketsPerList)
+        : rows(rows),
+          count(std::max(1, std::min({workers.size(), rows / kRowsPerShare,
+                                      rows / std::max(1, bucketsPerList)}))) {}
     int begin(int share) const {
         return static_cast<int>(static_cast<std::int64_t>(rows) * share / count);
     }
@@ -418,8 +432,8 @@ void rankList(std::vector<ListRanking<L>>& into, const ListSource<L>& source,
               const ListTally<L>& list, const RowShares& shares, Extremes<double>& engg) {
     if (!list.taken || list.entered == 0) return;
     const int p = percentileRank(per, list.entered);
-    ListRanking<L> ranking{&source, &list, &engg, p,
-                           {engg_min, engg_max, list.range.min, list.range.max}, {}};
+    ListRanking<L> ranking{
+        &source, &list, &engg, p, {engg_min, engg_max, list.range.min, list.range.max}, {}};
     if (list.histogram.started() && p > 0 && (engg_min || engg_max)) {
         BucketSelection<L> selection(list.histogram, p, ranking.request);
         if (selection.usable()) {
@@ -553,7 +567,8 @@ BlockResults blockStatistics(const odb_FieldBulkData& block,
     takeArrays(walk, block);
     startTally(walk);
     takeLists(walk);
-    const RowShares shares(walk.rows, workers);
+    const int buckets = walk.tally.countsAny() ? 1 << KeyHistogram<T>::kBits : 0;
+    const RowShares shares(walk.rows, workers, buckets);
     walkRows(walk, shares, workers);
 
     // Mises values are single precision, so their engineering values start

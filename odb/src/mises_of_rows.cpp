@@ -11,8 +11,8 @@ void odb_FieldBulkData::misesOfRows(int first, int count, float* out) const {
     const int length = block.meta->info.length;
     if (first < 0 || count < 0 || first > length || count > length - first)
         throw odb_Exception(odb_String("Mises values were asked for rows " + std::to_string(first) +
-                                       " to " + std::to_string(first + count) +
-                                       " of a block of " + std::to_string(length) + " rows"));
+                                       " to " + std::to_string(first + count) + " of a block of " +
+                                       std::to_string(length) + " rows"));
     if (count == 0) return;
     const odb_detail::BlockArrays& arrays = block.loaded(odb_detail::kValues);
     const int width = block.meta->info.width;

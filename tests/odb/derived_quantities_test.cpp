@@ -214,15 +214,14 @@ TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
 }
 
 TEST_F(DerivedQuantities, MisesOfRowsOutsideTheBlockRaise) {
-    odb_Odb& odb = open(oneFrameDatabase({stressField({tensorRows(kFullLabels, {{1, 2, 3, 4, 5, 6},
-                                                                                 {6, 5, 4, 3, 2, 1}},
-                                                                  0)})}));
+    odb_Odb& odb = open(oneFrameDatabase(
+        {stressField({tensorRows(kFullLabels, {{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}}, 0)})}));
     const odb_FieldBulkData block = firstField(odb).bulkDataBlocks()[0];
     float out[3] = {-1, -1, -1};
     block.misesOfRows(2, 0, out);  // an empty range at the end is no error
     EXPECT_EQ(out[0], -1.0f);
-    for (const std::pair<int, int>& range : {std::make_pair(-1, 1), std::make_pair(1, 2),
-                                            std::make_pair(3, 0), std::make_pair(0, -1)})
+    for (const std::pair<int, int>& range :
+         {std::make_pair(-1, 1), std::make_pair(1, 2), std::make_pair(3, 0), std::make_pair(0, -1)})
         EXPECT_THROW(block.misesOfRows(range.first, range.second, out), odb_Exception)
             << range.first << ", " << range.second;
     EXPECT_EQ(out[0], -1.0f);

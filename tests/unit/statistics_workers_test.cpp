@@ -80,6 +80,7 @@ bool everyTaskRanOnce(StatisticsWorkers& workers, int count) {
 }
 
 TEST_F(StatisticsWorkersTest, SharedWorkersStayBetweenPassesEndBeforeAForkAndStartAgain) {
+    sharedStatisticsWorkers().endThreads();  // whatever passes before left
     const long alone = threadCount();
     setStatisticsWorkers(4);
     StatisticsWorkers& workers = sharedStatisticsWorkers();
