@@ -1,8 +1,5 @@
 // The whole-model lines on any number of workers: the same bytes as on one.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -142,7 +139,8 @@ TEST_F(WholeModelWorkersTest, AnyNumberOfWorkersWritesTheSameBytes) {
     }
 }
 
-TEST_F(WholeModelWorkersTest, WorkersStayForTheNextFieldOutputButNotPastAFork) {
+// They end before a fork: see the statistics workers' tests.
+TEST_F(WholeModelWorkersTest, WorkersStayForTheNextFieldOutput) {
     OpenDatabase open(oneFrameDatabase(fields()));
     engg_max = engg_min = extract_field_components = true;
     per = 5;
@@ -152,12 +150,6 @@ TEST_F(WholeModelWorkersTest, WorkersStayForTheNextFieldOutputButNotPastAFork) {
     EXPECT_EQ(threadCount(), before + 2);
     lines(open, 3);
     EXPECT_EQ(threadCount(), before + 2) << "no thread is started anew";
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(threadCount(), before);
 }
 
 }  // namespace
