@@ -158,7 +158,7 @@ struct BlockWalk {
     bool tensor = false;          // a tensor kind, either walk
     bool tensorElements = false;  // a tensor kind walked by element: by Mises
     bool misesOverride = false;   // the Mises extremes replace the block's
-    const odb_FieldBulkData* block = nullptr;
+    const odb_FieldBulkData* block = nullptr;  // for the Mises values of its rows
     const T* data = nullptr;
     int column[kSlotCount] = {-1, -1, -1, -1, -1, -1};  // of each present tensor slot
     ListSource<T> rowSource;
