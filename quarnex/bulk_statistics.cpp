@@ -158,7 +158,8 @@ struct BlockWalk {
     bool tensor = false;          // a tensor kind, either walk
     bool tensorElements = false;  // a tensor kind walked by element: by Mises
     bool misesOverride = false;   // the Mises extremes replace the block's
-    const odb_FieldBulkData* block = nullptr;  // for the Mises values of its rows
+    /// The block, for the Mises values of its rows.
+    const odb_FieldBulkData* block = nullptr;
     const T* data = nullptr;
     int column[kSlotCount] = {-1, -1, -1, -1, -1, -1};  // of each present tensor slot
     ListSource<T> rowSource;
