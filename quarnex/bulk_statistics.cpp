@@ -258,15 +258,6 @@ void forEachTile(int first, int last, Visit visit) {
         visit(begin, std::min(last, begin + kTileRows));
 }
 
-/// The same tiles, the last first.
-template <class Visit>
-void forEachTileFromTheEnd(int first, int last, Visit visit) {
-    if (first >= last) return;
-    for (int begin = first + (last - 1 - first) / kTileRows * kTileRows; begin >= first;
-         begin -= kTileRows)
-        visit(begin, std::min(last, begin + kTileRows));
-}
-
 /// The values of rows [begin, end) in one column, into a component's extremes
 /// and list.
 template <class T>
@@ -505,21 +496,15 @@ BlockRankings<T> rankLists(BlockWalk<T>& walk, const RowShares& shares) {
 /// The engineering values, after the last row: one more pass over the rows,
 /// tile by tile, collects the keys of every list's two buckets, each share
 /// on a worker, so that a tile's rows stay in cache while the lists take them.
-/// It goes from the end of each share, whose rows the walk read last and the
-/// cache may still hold; the rank inside a bucket goes by key, whatever the
-/// order the keys came in.
 template <class T>
 void selectEngineering(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& workers) {
     BlockRankings<T> rankings = rankLists(walk, shares);
     if (rankings.collects())
         workers.run(shares.count, [&rankings, &shares](int share) {
-            forEachTileFromTheEnd(shares.begin(share), shares.end(share),
-                                  [&rankings, share](int b, int e) {
-                                      for (ListRanking<T>& ranking : rankings.lists)
-                                          ranking.collect(share, b, e);
-                                      for (ListRanking<float>& ranking : rankings.mises)
-                                          ranking.collect(share, b, e);
-                                  });
+            forEachTile(shares.begin(share), shares.end(share), [&rankings, share](int b, int e) {
+                for (ListRanking<T>& ranking : rankings.lists) ranking.collect(share, b, e);
+                for (ListRanking<float>& ranking : rankings.mises) ranking.collect(share, b, e);
+            });
         });
     for (ListRanking<T>& ranking : rankings.lists) finishRanking(ranking);
     for (ListRanking<float>& ranking : rankings.mises) finishRanking(ranking);
