@@ -132,6 +132,11 @@ public:
     const double* dataDouble() const;
     /// L Mises values, one per row, computed by the layer.
     const float* mises() const;
+    /// The Mises values of rows [first, first + count) into `out`, bit for bit
+    /// those of mises(), computed from the values without keeping them; raises
+    /// odb_Exception for rows outside the block. Reads the values first when
+    /// need be; once they are read, several threads may call it at once.
+    void misesOfRows(int first, int count, float* out) const;
 
 private:
     std::shared_ptr<const odb_detail::BlockData> block_;

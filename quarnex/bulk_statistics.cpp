@@ -31,32 +31,54 @@ T magnitudeOf(const T* values, int width) {
 /// Each list and each pair of extremes still takes its values in row order.
 constexpr int kTileRows = 2048;
 
+/// The Mises values of rows [first, first + n) of a tensor block, computed
+/// by the layer from the rows; only single-precision lists hold them.
+inline void misesOf(const odb_FieldBulkData& block, int first, int n, float* out) {
+    block.misesOfRows(first, n, out);
+}
+inline void misesOf(const odb_FieldBulkData&, int, int, double*) {}
+
 /// Where one list of a block comes from: a column of the block's rows, read
-/// where it lies, or the magnitudes of a vector block's rows, which the block
-/// doesn't hold and which are computed again whenever the list is read.
+/// where it lies, or values the block doesn't hold, computed again whenever
+/// the list is read: the magnitudes of a vector block's rows, or the Mises
+/// values of a tensor block's rows.
 template <class T>
 struct ListSource {
     ListView<T> column;
     const T* rows = nullptr;  // a vector block's rows, for its magnitudes
     int width = 0;
+    const odb_FieldBulkData* misesBlock = nullptr;  // a tensor block, for its Mises values
 
-    /// Calls visit(part) with entries [begin, end) in order, in parts.
+    /// Calls visit(part) with entries [begin, end) in order, in parts of
+    /// consecutive values: a column of the rows is gathered a tile at a time.
     template <class Visit>
     void forEachPart(int begin, int end, Visit visit) const {
-        if (!rows) {
-            visit(ListView<T>{column.first + begin * column.stride, column.stride, end - begin});
+        if (!rows && !misesBlock && column.stride == 1) {
+            visit(ListView<T>{column.first + begin, 1, end - begin});
             return;
         }
-        T magnitudes[kTileRows];
+        T values[kTileRows];
         for (int first = begin; first < end; first += kTileRows) {
             const int n = std::min(end - first, kTileRows);
-            for (int i = 0; i < n; ++i)
-                magnitudes[i] =
-                    magnitudeOf(rows + static_cast<std::ptrdiff_t>(first + i) * width, width);
-            visit(ListView<T>{magnitudes, 1, n});
+            if (rows)
+                for (int i = 0; i < n; ++i)
+                    values[i] =
+                        magnitudeOf(rows + static_cast<std::ptrdiff_t>(first + i) * width, width);
+            else if (misesBlock)
+                misesOf(*misesBlock, first, n, values);
+            else
+                for (int i = 0; i < n; ++i) values[i] = column[first + i];
+            visit(ListView<T>{values, 1, n});
         }
     }
 };
+
+/// Extremes of values of T entered in double, back in T: exact for values of
+/// T, and a pair that saw nothing narrows to one that takes nothing in a merge.
+template <class T>
+Extremes<T> narrowed(const Extremes<double>& extremes) {
+    return {static_cast<T>(extremes.max), static_cast<T>(extremes.min)};
+}
 
 /// What the walk gathers of one list over some of its rows: their extremes
 /// and the histogram of their keys, which give its engineering values.
@@ -72,6 +94,17 @@ struct ListTally {
         if (histogram.started()) histogram.enter(value);
         range.enter(value);
         ++entered;
+    }
+    /// Whether the list's entries go into its histogram.
+    bool counts() const { return taken && histogram.started(); }
+    /// Takes `count` entries that follow the list's, whose keys the caller
+    /// entered into the histogram and whose extremes, entered in double, are
+    /// `extremes`: a tile's extremes kept apart, then merged, are what the
+    /// entries give one by one, and keep the count and the pair in registers.
+    void addEntered(int count, const Extremes<double>& extremes) {
+        if (!taken) return;
+        range.merge(narrowed<T>(extremes));
+        entered += count;
     }
     /// Takes the tally of the rows that follow this one's.
     void merge(const ListTally& later) {
@@ -94,6 +127,13 @@ struct RowTally {
     ListTally<T> rowList;
     ListTally<float> misesList;
     ListTally<T> componentLists[kSlotCount];  // vector components 1 to 3, or tensor slots
+
+    /// Whether some list is counted in a histogram.
+    bool countsAny() const {
+        for (const ListTally<T>& list : componentLists)
+            if (list.counts()) return true;
+        return rowList.counts() || misesList.counts();
+    }
 
     void merge(const RowTally& later) {
         characteristic.merge(later.characteristic);
@@ -118,8 +158,9 @@ struct BlockWalk {
     bool tensor = false;          // a tensor kind, either walk
     bool tensorElements = false;  // a tensor kind walked by element: by Mises
     bool misesOverride = false;   // the Mises extremes replace the block's
+    /// The block, for the Mises values of its rows.
+    const odb_FieldBulkData* block = nullptr;
     const T* data = nullptr;
-    const float* mises = nullptr;
     int column[kSlotCount] = {-1, -1, -1, -1, -1, -1};  // of each present tensor slot
     ListSource<T> rowSource;
     ListSource<float> misesSource;
@@ -185,7 +226,7 @@ void takeLists(BlockWalk<T>& walk) {
     RowTally<T>& tally = walk.tally;
     if (engg_max || engg_min) {
         if (walk.tensorElements)
-            takeList(walk.misesSource, tally.misesList, {{walk.mises, 1, rows}}, rows);
+            takeList(walk.misesSource, tally.misesList, {{}, nullptr, 0, walk.block}, rows);
         else if (walk.type == odb_Enum::VECTOR)
             takeList(walk.rowSource, tally.rowList, {{}, walk.data, walk.width}, rows);
         else if (width > 0)
@@ -222,11 +263,15 @@ void forEachTile(int first, int last, Visit visit) {
 template <class T>
 void enterColumn(const BlockWalk<T>& walk, int column, int begin, int end, Extremes<double>& range,
                  ListTally<T>& list) {
+    Extremes<double> values;
+    const bool counts = list.counts();
     for (int r = begin; r < end; ++r) {
         const T value = walk.row(r)[column];
-        range.enter(value);
-        list.add(value);
+        values.enter(value);
+        if (counts) list.histogram.enter(value);
     }
+    range.merge(values);
+    list.addEntered(end - begin, values);
 }
 
 /// The values of rows [begin, end) of a tensor block in the present slots'
@@ -238,16 +283,22 @@ void enterSlots(const BlockWalk<T>& walk, RowTally<T>& tally, int begin, int end
             enterColumn(walk, walk.column[s], begin, end, tally.tensor[s], tally.componentLists[s]);
 }
 
-/// Element-based tensor block: each row counts by its Mises value.
+/// Element-based tensor block: each row counts by its Mises value, computed
+/// a tile at a time while the tile's rows are in cache.
 template <class T>
 void walkTensorElements(const BlockWalk<T>& walk, RowTally<T>& tally, int first, int last) {
     forEachTile(first, last, [&walk, &tally](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            const float mises = walk.mises[r];
-            tally.characteristic.enter(static_cast<T>(mises));
-            tally.misesRange.enter(mises);
-            tally.misesList.add(mises);
+        float mises[kTileRows];
+        walk.block->misesOfRows(begin, end - begin, mises);
+        Extremes<double> values;
+        const bool counts = tally.misesList.counts();
+        for (int i = 0; i < end - begin; ++i) {
+            values.enter(mises[i]);
+            if (counts) tally.misesList.histogram.enter(mises[i]);
         }
+        tally.characteristic.merge(narrowed<T>(values));
+        tally.misesRange.merge(narrowed<float>(values));
+        tally.misesList.addEntered(end - begin, values);
         if (extract_field_components) enterSlots(walk, tally, begin, end);
     });
 }
@@ -296,7 +347,11 @@ void walkRange(const BlockWalk<T>& walk, RowTally<T>& tally, int first, int last
     else
         walkOther(walk, tally, first, last);
     if (walk.misesOverride && !walk.tensorElements)
-        for (int r = first; r < last; ++r) tally.misesRange.enter(walk.mises[r]);
+        forEachTile(first, last, [&walk, &tally](int begin, int end) {
+            float mises[kTileRows];
+            walk.block->misesOfRows(begin, end - begin, mises);
+            for (int i = 0; i < end - begin; ++i) tally.misesRange.enter(mises[i]);
+        });
 }
 
 /// Below this many rows a share of a block costs a worker more than it saves;
@@ -309,8 +364,15 @@ struct RowShares {
     int rows;
     int count;
 
-    RowShares(int rows, const StatisticsWorkers& workers)
-        : rows(rows), count(std::max(1, std::min(workers.size(), rows / kRowsPerShare))) {}
+    /// `bucketsPerList` is the size of the lists' histograms (those of Mises
+    /// values have the same), 0 without any. A share whose lists are counted
+    /// starts a histogram per list and the merge reads it again: it pays for
+    /// that only with at least as many rows as a histogram has buckets, each
+    /// of its lists taking one entry per row.
+    RowShares(int rows, const StatisticsWorkers& workers, int bucketsPerList)
+        : rows(rows),
+          count(std::max(1, std::min({workers.size(), rows / kRowsPerShare,
+                                      rows / std::max(1, bucketsPerList)}))) {}
     int begin(int share) const {
         return static_cast<int>(static_cast<std::int64_t>(rows) * share / count);
     }
@@ -330,73 +392,122 @@ void walkRows(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& wo
     for (const RowTally<T>& tally : later) walk.tally.merge(tally);
 }
 
-/// The keys of the list's two buckets, each share collected on a worker,
-/// appended in row order to the first share's, which has room for them all.
+/// One list's engineering values in the making: where the buckets of its
+/// histogram rank it, the keys of the two buckets, collected share by share.
 template <class L>
-void collectKeys(BucketSelection<L>& selection, const ListSource<L>& source,
-                 const KeyHistogram<L>& histogram, const RowShares& shares,
-                 StatisticsWorkers& workers) {
-    selection.reserve(histogram);
-    std::vector<BucketSelection<L>> later(static_cast<std::size_t>(shares.count - 1), selection);
-    workers.run(shares.count, [&](int share) {
-        BucketSelection<L>& into =
-            share == 0 ? selection : later[static_cast<std::size_t>(share - 1)];
-        source.forEachPart(shares.begin(share), shares.end(share),
-                           [&into](const ListView<L>& part) { into.collect(part); });
-    });
-    for (const BucketSelection<L>& keys : later) selection.append(keys);
-}
+struct ListRanking {
+    const ListSource<L>* source;
+    const ListTally<L>* list;
+    Extremes<double>* engg;
+    int p;
+    EngineeringRequest request;
+    std::vector<BucketSelection<L>> shares;  // empty where the buckets don't rank the list
 
-/// The list's engineering minimum, then its maximum, each only when its
-/// keyword asked for it; a list that received nothing sets neither. The
-/// buckets decide where they can; else the two selections run on a copy of
-/// the list in its order (none is needed at rank 0, which is the extreme).
+    /// Collects the keys of entries [begin, end) of the list, in share `share`.
+    void collect(int share, int begin, int end) {
+        if (shares.empty()) return;
+        BucketSelection<L>& into = shares[static_cast<std::size_t>(share)];
+        source->forEachPart(begin, end, [&into](const ListView<L>& part) { into.collect(part); });
+    }
+};
+
+/// The rankings of the lists of one block, of its precision and of Mises.
+template <class T>
+struct BlockRankings {
+    std::vector<ListRanking<T>> lists;
+    std::vector<ListRanking<float>> mises;
+
+    bool collects() const {
+        const auto byBuckets = [](const auto& r) { return !r.shares.empty(); };
+        return std::any_of(lists.begin(), lists.end(), byBuckets) ||
+               std::any_of(mises.begin(), mises.end(), byBuckets);
+    }
+};
+
+/// Ranks a list that received entries into `engg` (its minimum, then its
+/// maximum, each only when its keyword asked for it); a list that received
+/// nothing sets neither. The buckets rank it when they can (not at rank 0,
+/// which is the extreme).
 template <class L>
-void selectList(const ListSource<L>& source, const ListTally<L>& list, const RowShares& shares,
-                StatisticsWorkers& workers, Extremes<double>& engg) {
+void rankList(std::vector<ListRanking<L>>& into, const ListSource<L>& source,
+              const ListTally<L>& list, const RowShares& shares, Extremes<double>& engg) {
     if (!list.taken || list.entered == 0) return;
-    const int n = list.entered;
-    const int p = percentileRank(per, n);
-    const EngineeringRequest request{engg_min, engg_max, list.range.min, list.range.max};
-    if (list.histogram.started() && p > 0 && (request.min || request.max)) {
-        BucketSelection<L> selection(list.histogram, p, request);
+    const int p = percentileRank(per, list.entered);
+    ListRanking<L> ranking{
+        &source, &list, &engg, p, {engg_min, engg_max, list.range.min, list.range.max}, {}};
+    if (list.histogram.started() && p > 0 && (engg_min || engg_max)) {
+        BucketSelection<L> selection(list.histogram, p, ranking.request);
         if (selection.usable()) {
-            collectKeys(selection, source, list.histogram, shares, workers);
-            if (selection.resolve(engg.min, engg.max)) return;
+            ranking.shares.assign(static_cast<std::size_t>(shares.count), selection);
+            ranking.shares.front().reserve(list.histogram);
         }
     }
+    into.push_back(std::move(ranking));
+}
+
+/// The values of a ranking: the keys of its shares appended in row order
+/// decide where they can; else the two selections run on a copy of the list
+/// in its order (none is needed at rank 0).
+template <class L>
+void finishRanking(ListRanking<L>& ranking) {
+    Extremes<double>& engg = *ranking.engg;
+    if (!ranking.shares.empty()) {
+        BucketSelection<L>& selection = ranking.shares.front();
+        for (std::size_t s = 1; s < ranking.shares.size(); ++s) selection.append(ranking.shares[s]);
+        if (selection.resolve(engg.min, engg.max)) return;
+    }
+    const int n = ranking.list->entered;
     std::vector<L> copy;
-    if (p > 0) {
+    if (ranking.p > 0) {
         copy.reserve(static_cast<std::size_t>(n));
-        source.forEachPart(0, n, [&copy](const ListView<L>& part) {
+        ranking.source->forEachPart(0, n, [&copy](const ListView<L>& part) {
             for (int i = 0; i < part.n; ++i) copy.push_back(part[i]);
         });
     }
-    selectEngineeringValues(copy.data(), n, p, request, engg.min, engg.max);
+    selectEngineeringValues(copy.data(), n, ranking.p, ranking.request, engg.min, engg.max);
 }
 
-/// The engineering values, after the last row; the block's own pair holds
-/// its start on entry.
+/// The lists the block ranks, each into its engineering values; the block's
+/// own pair holds its start on entry, and a tensor slot's starts afresh.
 template <class T>
-void selectEngineering(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& workers) {
+BlockRankings<T> rankLists(BlockWalk<T>& walk, const RowShares& shares) {
+    BlockRankings<T> rankings;
     GroupValues& quantity = walk.results.quantity;
     const RowTally<T>& tally = walk.tally;
     if (walk.tensorElements)
-        selectList(walk.misesSource, tally.misesList, shares, workers, quantity.engg);
+        rankList(rankings.mises, walk.misesSource, tally.misesList, shares, quantity.engg);
     else
-        selectList(walk.rowSource, tally.rowList, shares, workers, quantity.engg);
-    if (!extract_field_components) return;
+        rankList(rankings.lists, walk.rowSource, tally.rowList, shares, quantity.engg);
+    if (!extract_field_components) return rankings;
     ComponentStatistics& components = walk.results.components;
     if (walk.type == odb_Enum::VECTOR)
         for (int c = 0; c < 3; ++c)
-            selectList(walk.componentSources[c], tally.componentLists[c], shares, workers,
-                       components.vector[c].engg);
-    if (!walk.tensor) return;
+            rankList(rankings.lists, walk.componentSources[c], tally.componentLists[c], shares,
+                     components.vector[c].engg);
+    if (!walk.tensor) return rankings;
     for (int s = 0; s < kSlotCount; ++s) {
         components.tensor[s].engg = Extremes<double>();
-        selectList(walk.componentSources[s], tally.componentLists[s], shares, workers,
-                   components.tensor[s].engg);
+        rankList(rankings.lists, walk.componentSources[s], tally.componentLists[s], shares,
+                 components.tensor[s].engg);
     }
+    return rankings;
+}
+
+/// The engineering values, after the last row: one more pass over the rows,
+/// tile by tile, collects the keys of every list's two buckets, each share
+/// on a worker, so that a tile's rows stay in cache while the lists take them.
+template <class T>
+void selectEngineering(BlockWalk<T>& walk, const RowShares& shares, StatisticsWorkers& workers) {
+    BlockRankings<T> rankings = rankLists(walk, shares);
+    if (rankings.collects())
+        workers.run(shares.count, [&rankings, &shares](int share) {
+            forEachTile(shares.begin(share), shares.end(share), [&rankings, share](int b, int e) {
+                for (ListRanking<T>& ranking : rankings.lists) ranking.collect(share, b, e);
+                for (ListRanking<float>& ranking : rankings.mises) ranking.collect(share, b, e);
+            });
+        });
+    for (ListRanking<T>& ranking : rankings.lists) finishRanking(ranking);
+    for (ListRanking<float>& ranking : rankings.mises) finishRanking(ranking);
 }
 
 /// The rows an element-based walk visits: whole elements only, so rows past
@@ -440,8 +551,8 @@ void describeWalk(BlockWalk<T>& walk, const odb_FieldBulkData& block,
 template <class T>
 void takeArrays(BlockWalk<T>& walk, const odb_FieldBulkData& block) {
     if (walk.rows == 0) return;
+    walk.block = &block;
     walk.data = blockValues<T>(block);
-    if (walk.tensorElements || walk.misesOverride) walk.mises = block.mises();
 }
 
 /// The statistics of one block, the component statistics carried in from
@@ -457,7 +568,8 @@ BlockResults blockStatistics(const odb_FieldBulkData& block,
     takeArrays(walk, block);
     startTally(walk);
     takeLists(walk);
-    const RowShares shares(walk.rows, workers);
+    const int buckets = walk.tally.countsAny() ? 1 << KeyHistogram<T>::kBits : 0;
+    const RowShares shares(walk.rows, workers, buckets);
     walkRows(walk, shares, workers);
 
     // Mises values are single precision, so their engineering values start

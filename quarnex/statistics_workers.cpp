@@ -6,6 +6,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#if defined(__unix__) || defined(__APPLE__)
+#include <pthread.h>
+#endif
 
 namespace {
 
@@ -27,30 +30,41 @@ void setStatisticsWorkers(int count) { chosenWorkers = std::max(count, 0); }
 
 StatisticsWorkers::StatisticsWorkers() : size_(statisticsWorkerCount()) {}
 
-StatisticsWorkers::~StatisticsWorkers() {
+StatisticsWorkers::~StatisticsWorkers() { endThreads(); }
+
+void StatisticsWorkers::endThreads() {
+    if (threads_.empty()) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
     work_.notify_all();
     for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    stop_ = false;
+}
+
+void StatisticsWorkers::resize(int size) {
+    endThreads();
+    size_ = std::max(size, 1);
 }
 
 // Threads start on the first run that needs them, so a field output of small
-// blocks never starts one.
+// blocks never starts one. A thread waits for the rounds after the last one
+// run before it started.
 void StatisticsWorkers::startThreads() {
     try {
         while (static_cast<int>(threads_.size()) < size_ - 1) {
             const int index = static_cast<int>(threads_.size()) + 1;
-            threads_.emplace_back([this, index] { serve(index); });
+            const std::uint64_t seen = round_;
+            threads_.emplace_back([this, index, seen] { serve(index, seen); });
         }
     } catch (const std::system_error&) {
         // No more threads to be had: tasks past the last thread run in the caller.
     }
 }
 
-void StatisticsWorkers::serve(int index) {
-    std::uint64_t seen = 0;
+void StatisticsWorkers::serve(int index, std::uint64_t seen) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [&] { return stop_ || round_ != seen; });
@@ -103,4 +117,28 @@ void StatisticsWorkers::run(int count, const std::function<void(int)>& task) {
     done_.wait(lock, [this] { return pending_ == 0; });
     if (!error) error = error_;
     if (error) std::rethrow_exception(error);
+}
+
+namespace {
+
+StatisticsWorkers& sharedWorkers() {
+    static StatisticsWorkers workers;
+    return workers;
+}
+
+// Runs in the thread that forks, between two runs of the workers: the fork
+// comes from the walk's own thread, never from a task.
+void endSharedThreads() { sharedWorkers().endThreads(); }
+
+}  // namespace
+
+StatisticsWorkers& sharedStatisticsWorkers() {
+    StatisticsWorkers& workers = sharedWorkers();
+#if defined(__unix__) || defined(__APPLE__)
+    static const bool endsBeforeFork = pthread_atfork(endSharedThreads, nullptr, nullptr) == 0;
+    (void)endsBeforeFork;
+#endif
+    const int size = statisticsWorkerCount();
+    if (workers.size() != size) workers.resize(size);
+    return workers;
 }

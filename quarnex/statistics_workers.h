@@ -18,10 +18,9 @@ int statisticsWorkerCount();
 /// the cores; 0 or less goes back to the cores.
 void setStatisticsWorkers(int count);
 
-/// A few threads that one whole-model pass shares its blocks' work out to.
+/// A few threads that the whole-model passes share their blocks' work out to.
 /// No thread runs before the first `run` that asks for more than the caller,
-/// and every thread is joined when the object goes, so none outlives the
-/// pass (the layer forks at an open, and a fork must find no thread).
+/// and every thread is joined by endThreads and when the object goes.
 class StatisticsWorkers {
 public:
     StatisticsWorkers();
@@ -37,10 +36,15 @@ public:
     /// when all have returned, raising again the first exception one raised.
     /// Where no thread can be started, the caller runs the rest itself.
     void run(int count, const std::function<void(int)>& task);
+    /// Joins every thread (between two runs only); the next run that wants
+    /// them starts them again.
+    void endThreads();
+    /// Ends the threads and takes `size` (at least 1) as size() from now on.
+    void resize(int size);
 
 private:
     void startThreads();
-    void serve(int index);
+    void serve(int index, std::uint64_t seen);
     void runAlone(int first, int count, const std::function<void(int)>& task);
 
     int size_ = 1;
@@ -55,5 +59,13 @@ private:
     bool stop_ = false;
     std::exception_ptr error_;
 };
+
+/// The workers of every whole-model pass of the process, sized to
+/// statisticsWorkerCount() as it is at the call: their threads stay from one
+/// field output to the next instead of starting anew for each. They end
+/// before the process forks (the layer forks at an open, and a fork must find
+/// no thread but the caller's) and when it exits, and start again at the next
+/// run that wants them.
+StatisticsWorkers& sharedStatisticsWorkers();
 
 #endif

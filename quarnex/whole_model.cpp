@@ -36,15 +36,15 @@ void mergeBlock(FieldLines& whole, const BlockResults& block) {
 // The block statistics hand their results on through the process-wide values;
 // they start afresh with each field output, and a block left out is not
 // walked, so only the blocks that count reach the lines. The blocks' workers
-// live for this one field output: no thread of theirs is left when the walk
-// goes on to anything that may fork.
+// are the process's: their threads stay for the field outputs that follow
+// and end before anything forks.
 void odbE_printFieldBulkDataCon(const odb_SequenceFieldBulkData& blocks, std::ostream& out,
                                 odb_String stepName, int incrementNumber, odb_String fieldName,
                                 const odb_SequenceInvariant& validInvariants, bool /*isComplex*/) {
     const int count = blocks.size();
     if (count == 0) return;
     FieldLines whole;
-    StatisticsWorkers workers;
+    StatisticsWorkers& workers = sharedStatisticsWorkers();
     const bool withoutSprings = leavesOutSprings(blocks);
     if (extract_field_components) startComponentStatistics();
     odb_Enum::odb_DataTypeEnum linesType = odb_Enum::UNDEFINED_TYPE;

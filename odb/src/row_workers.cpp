@@ -28,7 +28,9 @@ int coreCount() {
 
 void forEachRowRange(std::int64_t rows,
                      const std::function<void(std::int64_t, std::int64_t)>& work) {
-    const std::int64_t workers = std::min<std::int64_t>(coreCount(), rows / kRowsPerWorker);
+    // Few rows run here without asking for the cores, which costs a system call.
+    const std::int64_t workers =
+        rows < 2 * kRowsPerWorker ? 1 : std::min<std::int64_t>(coreCount(), rows / kRowsPerWorker);
     if (workers <= 1) {
         work(0, rows);
         return;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api_fixture.h"
@@ -196,12 +198,33 @@ TEST_F(DerivedQuantities, ValuesAndBlocksAgreeToTheBit) {
             odb_Odb& odb =
                 open(oneFrameDatabase({stressField({tensorRows(labels, rows, precision)})}));
             const odb_FieldOutput field = firstField(odb);
-            const float* mises = field.bulkDataBlocks()[0].mises();
+            const odb_FieldBulkData block = field.bulkDataBlocks()[0];
+            // Rows asked for a range at a time, from a row that starts no tile.
+            std::vector<float> ranges(rows.size());
+            for (int first = 1; first < block.length(); first += 2000)
+                block.misesOfRows(first, std::min(2000, block.length() - first),
+                                  ranges.data() + first);
+            const float* mises = block.mises();
             const odb_SequenceFieldValue values = field.values();
             int differing = 0;
-            for (int r = 0; r < values.size(); ++r) differing += values[r].mises() != mises[r];
+            for (int r = 0; r < values.size(); ++r)
+                differing += values[r].mises() != mises[r] || (r > 0 && ranges[r] != mises[r]);
             EXPECT_EQ(differing, 0) << labels.size() << " columns, precision " << precision;
         }
+}
+
+TEST_F(DerivedQuantities, MisesOfRowsOutsideTheBlockRaise) {
+    odb_Odb& odb = open(oneFrameDatabase(
+        {stressField({tensorRows(kFullLabels, {{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}}, 0)})}));
+    const odb_FieldBulkData block = firstField(odb).bulkDataBlocks()[0];
+    float out[3] = {-1, -1, -1};
+    block.misesOfRows(2, 0, out);  // an empty range at the end is no error
+    EXPECT_EQ(out[0], -1.0f);
+    for (const std::pair<int, int>& range :
+         {std::make_pair(-1, 1), std::make_pair(1, 2), std::make_pair(3, 0), std::make_pair(0, -1)})
+        EXPECT_THROW(block.misesOfRows(range.first, range.second, out), odb_Exception)
+            << range.first << ", " << range.second;
+    EXPECT_EQ(out[0], -1.0f);
 }
 
 TEST_F(DerivedQuantities, PrincipalsOfAFullTensorKeepTraceAndDeterminant) {

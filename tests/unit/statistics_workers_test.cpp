@@ -1,6 +1,11 @@
 // The workers the whole-model statistics share a block's rows out to.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -57,6 +62,48 @@ TEST_F(StatisticsWorkersTest, AnExceptionOfAnyTaskReachesTheCallerAfterAllReturn
     std::atomic<int> runs{0};
     workers.run(4, [&runs](int) { ++runs; });
     EXPECT_EQ(runs, 4) << "the workers still serve after an exception";
+}
+
+// The threads of this process, as the system lists them.
+long threadCount() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return std::distance(begin(tasks), end(tasks));
+}
+
+// Each task of a round counts once; gives whether every one of `count` did.
+bool everyTaskRanOnce(StatisticsWorkers& workers, int count) {
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+    workers.run(count, [&runs](int task) { ++runs[static_cast<std::size_t>(task)]; });
+    for (const std::atomic<int>& run : runs)
+        if (run != 1) return false;
+    return true;
+}
+
+TEST_F(StatisticsWorkersTest, SharedWorkersStayBetweenPassesEndBeforeAForkAndStartAgain) {
+    sharedStatisticsWorkers().endThreads();  // whatever passes before left
+    const long alone = threadCount();
+    setStatisticsWorkers(4);
+    StatisticsWorkers& workers = sharedStatisticsWorkers();
+    ASSERT_EQ(workers.size(), 4);
+    EXPECT_TRUE(everyTaskRanOnce(workers, 4));
+    EXPECT_EQ(&sharedStatisticsWorkers(), &workers);
+    EXPECT_EQ(threadCount(), alone + 3) << "the threads stay for the next pass";
+
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(threadCount(), alone) << "no worker is left once the process forked";
+
+    // Started again, the threads take the rounds after the fork only.
+    EXPECT_TRUE(everyTaskRanOnce(workers, 4));
+    EXPECT_TRUE(everyTaskRanOnce(workers, 3));
+    setStatisticsWorkers(2);
+    EXPECT_EQ(sharedStatisticsWorkers().size(), 2);
+    EXPECT_TRUE(everyTaskRanOnce(sharedStatisticsWorkers(), 2));
+    sharedStatisticsWorkers().endThreads();
+    EXPECT_EQ(threadCount(), alone);
 }
 
 TEST_F(StatisticsWorkersTest, TheSeamGoesBackToTheCores) {

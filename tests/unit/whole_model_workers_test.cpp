@@ -20,9 +20,10 @@ constexpr int kScalar = 2, kVector = 3, kTensor = 5;
 constexpr int kSingle = 0, kDouble = 1;
 constexpr int kNodal = 0;
 constexpr int kMises = 4;
-// Enough rows for eight shares of a block, and for two.
-constexpr int kLong = 8 * 16384 + 37;
-constexpr int kShort = 2 * 16384 + 11;
+// Enough rows for three shares of a block, and for two: a share whose lists
+// are ranked by histograms has at least as many rows as they have buckets.
+constexpr int kLong = 3 * 65536 + 37;
+constexpr int kShort = 2 * 65536 + 11;
 
 /// Values with many ties, zeros of both signs and a not-a-number now and then.
 std::vector<double> mixedValues(int count, unsigned seed) {
@@ -138,13 +139,17 @@ TEST_F(WholeModelWorkersTest, AnyNumberOfWorkersWritesTheSameBytes) {
     }
 }
 
-TEST_F(WholeModelWorkersTest, NoWorkerOutlivesTheFieldOutput) {
+// They end before a fork: see the statistics workers' tests.
+TEST_F(WholeModelWorkersTest, WorkersStayForTheNextFieldOutput) {
     OpenDatabase open(oneFrameDatabase(fields()));
     engg_max = engg_min = extract_field_components = true;
     per = 5;
+    sharedStatisticsWorkers().endThreads();
     const int before = threadCount();
-    lines(open, 8);
-    EXPECT_EQ(threadCount(), before);
+    lines(open, 3);
+    EXPECT_EQ(threadCount(), before + 2);
+    lines(open, 3);
+    EXPECT_EQ(threadCount(), before + 2) << "no thread is started anew";
 }
 
 }  // namespace
